@@ -1,0 +1,2 @@
+
+#endif /* TORDLL_H */
