@@ -14,3 +14,6 @@ cmake --build build-win32 -j "$JOBS"
 # Wine tests share one prefix and display; running them one at a time keeps
 # them independent of each other.
 ctest --test-dir build-win32 --output-on-failure
+
+# Both targets install and a caller builds against what was installed.
+bash scripts/check-install.sh
