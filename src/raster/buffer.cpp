@@ -1,0 +1,321 @@
+// The raster buffer: creation, clearing, cropping and release, the colour
+// table, the current colour and the nearest-colour search.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "raster/raster.h"
+#include "tordll.h"
+
+namespace tor::raster {
+
+bool has_raster(const DeviceState* d) { return d && d->raster && d->target && d->width > 0 && d->height > 0; }
+
+bool make_canvas(const DeviceState* d, Canvas* c) {
+  if (!has_raster(d)) return false;
+  c->pixels = d->target;
+  c->stride = d->row_stride;
+  c->width = d->width;
+  c->height = d->height;
+  c->true_colour = d->true_colour != 0;
+  c->index = d->colour_index;
+  c->rgba[0] = d->colour_rgb[0];
+  c->rgba[1] = d->colour_rgb[1];
+  c->rgba[2] = d->colour_rgb[2];
+  c->rgba[3] = d->opacity;
+  c->clip = {d->clip_left, d->clip_top, d->clip_right, d->clip_bottom};
+  c->whole = {0, 0, d->width - 1, d->height - 1};
+  c->safe = {std::max(c->clip.left, 0), std::max(c->clip.top, 0), std::min(c->clip.right, d->width - 1),
+             std::min(c->clip.bottom, d->height - 1)};
+  return true;
+}
+
+bool make_canvas_for_colour(const DeviceState* d, int32_t colour_value, Canvas* c) {
+  if (!make_canvas(d, c)) return false;
+  ColourValue v = decode_colour(colour_value);
+  if (v.is_rgb) {
+    c->rgba[0] = v.r;
+    c->rgba[1] = v.g;
+    c->rgba[2] = v.b;
+    if (!c->true_colour) c->index = static_cast<uint8_t>(nearest_colour(d, v.r, v.g, v.b));
+  } else {
+    c->index = v.index;
+    c->rgba[0] = d->red[v.index];
+    c->rgba[1] = d->green[v.index];
+    c->rgba[2] = d->blue[v.index];
+  }
+  return true;
+}
+
+void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {
+  if (y < safe.top || y > safe.bottom) return;
+  if (x0 > x1) std::swap(x0, x1);
+  x0 = std::max<int64_t>(x0, safe.left);
+  x1 = std::min<int64_t>(x1, safe.right);
+  if (x0 > x1) return;
+  int32_t row = static_cast<int32_t>(y);
+  if (true_colour) {
+    uint8_t* p = at(static_cast<int32_t>(x0), row);
+    for (int64_t x = x0; x <= x1; ++x, p += 4) std::memcpy(p, rgba, 4);
+  } else {
+    std::memset(at(static_cast<int32_t>(x0), row), index, static_cast<size_t>(x1 - x0 + 1));
+  }
+}
+
+void Canvas::span_in_raster(int64_t y, int64_t x0, int64_t x1) const {
+  Canvas c = *this;
+  c.safe = whole;
+  c.span_clipped(y, x0, x1);
+}
+
+int nearest_colour(const DeviceState* d, int r, int g, int b) {
+  const int n = d->table_kind == 0 ? 8 : d->table_kind == 7 ? 15 : 255;
+  auto is = [&](int i, int v) { return d->red[i] == v && d->green[i] == v && d->blue[i] == v; };
+  if (r == 0 && g == 0 && b == 0) {
+    if (is(0, 0)) return 0;
+    if (is(n, 0)) return n;
+  } else if (r == 255 && g == 255 && b == 255) {
+    if (is(0, 255)) return 0;
+    if (is(n, 255)) return n;
+  }
+  auto distance = [&](int i) { return std::abs(r - d->red[i]) + std::abs(g - d->green[i]) + std::abs(b - d->blue[i]); };
+  int best = 1000, best_index = 0;
+  if (b <= 0) {
+    for (int i = n; i >= 0; --i) {
+      int e = distance(i);
+      if (e == 0) return i;
+      if (e < best) best = e, best_index = i;
+    }
+  } else {
+    for (int i = 0; i <= n; ++i) {
+      int e = distance(i);
+      if (e == 0) return i;
+      if (e < best) best = e, best_index = i;
+    }
+  }
+  return best_index;
+}
+
+void fill_background(const DeviceState* d, uint8_t* target, int64_t bytes) {
+  if (!target || bytes <= 0) return;
+  if (d->true_colour && d->white_background) {
+    std::memset(target, 255, static_cast<size_t>(bytes));
+    for (int64_t i = 3; i < bytes; i += 4) target[i] = 0;
+  } else {
+    std::memset(target, 0, static_cast<size_t>(bytes));
+  }
+}
+
+void set_line_style(DeviceState* d, const LineStyle& style) {
+  if (!d) return;
+  flush(d);
+  d->line_width = style.width;
+  d->cap_style = style.cap;
+  d->join_style = style.join;
+  d->antialias = style.antialias ? 1 : 0;
+  d->clipping = style.clipping ? 1 : 0;
+}
+
+namespace {
+
+// A raster larger than this cannot be addressed by 32-bit row strides.
+constexpr int64_t kMaxRasterBytes = INT32_MAX;
+
+bool is_background(const DeviceState* d, const uint8_t* p, uint8_t bg) {
+  if (d->true_colour) return p[0] == bg && p[1] == bg && p[2] == bg;
+  return *p == 0;
+}
+
+}  // namespace
+
+}  // namespace tor::raster
+
+using namespace tor;
+using namespace tor::raster;
+
+TORAPI int TORCALL qqvini(int page_x, int page_y, int* width, int* height, int explicit_size, int* status) {
+  DeviceState* d = device_for_raster();
+  d->true_colour = 0;
+  int bytes_per_pixel = 1;
+  int64_t px = page_x;
+  if (px < 0) {
+    px = -px;
+    d->true_colour = 1;
+    bytes_per_pixel = 4;
+  }
+  d->white_background = status ? static_cast<uint8_t>(*status & 255) : 0;
+  d->window_current = 0;
+  if (status) *status = 0;
+  int32_t w = 0, h = 0;
+  if (explicit_size == 0) {
+    if (px > page_y) {
+      w = 853;
+      h = 603;
+    } else {
+      w = 603;
+      h = 853;
+    }
+    if (width) *width = w;
+    if (height) *height = h;
+  } else {
+    w = width ? *width : 0;
+    h = height ? *height : 0;
+  }
+  // A size that cannot be allocated is reported as no memory, before the
+  // stride can overflow.
+  const int64_t stride = static_cast<int64_t>(w) * bytes_per_pixel;
+  const bool fits = w > 0 && h > 0 && stride * h <= kMaxRasterBytes;
+  d->width = w;
+  d->height = h;
+  d->row_stride = fits ? static_cast<int32_t>(stride) : 0;
+  uint8_t* block = fits ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stride * h))) : nullptr;
+  if (!block) {
+    d->raster = nullptr;
+    if (status) *status = 1;
+    return 0;
+  }
+  d->raster = block;
+  d->target = block;
+  d->buffer_state = 1;
+  fill_background(d, block, stride * h);
+  d->clip_left = 0;
+  d->clip_top = 0;
+  d->clip_right = w - 1;
+  d->clip_bottom = h - 1;
+  return 0;
+}
+
+TORAPI int TORCALL qqvfin(void) {
+  DeviceState* d = g_device;
+  if (!d) return 0;
+  std::free(d->raster);
+  std::free(d->layer);
+  d->raster = nullptr;
+  d->layer = nullptr;
+  return 0;
+}
+
+TORAPI int TORCALL qqvers(void) {
+  DeviceState* d = g_device;
+  if (!has_raster(d)) return 0;
+  flush(d);
+  fill_background(d, d->target, static_cast<int64_t>(d->row_stride) * d->height);
+  return 0;
+}
+
+TORAPI int TORCALL qqvclr(int colour) {
+  DeviceState* d = g_device;
+  if (!d) return 0;
+  flush(d);
+  d->colour_value = colour;
+  ColourValue v = decode_colour(colour);
+  int index;
+  if (v.is_rgb) {
+    d->colour_rgb[0] = v.r;
+    d->colour_rgb[1] = v.g;
+    d->colour_rgb[2] = v.b;
+    if (d->true_colour) return 0;
+    index = nearest_colour(d, v.r, v.g, v.b);
+  } else {
+    index = v.index;
+  }
+  d->colour_index = static_cast<uint8_t>(index);
+  d->colour_rgb[0] = d->red[index];
+  d->colour_rgb[1] = d->green[index];
+  d->colour_rgb[2] = d->blue[index];
+  return 0;
+}
+
+TORAPI int TORCALL qqvvlt(int kind, int* table) {
+  DeviceState* d = g_device;
+  if (!d) return 0;
+  flush(d);
+  d->table_kind = static_cast<uint8_t>(kind & 255);
+  if (!table) return 0;
+  const int count = d->table_kind == 0 ? 9 : d->table_kind == 7 ? 16 : 256;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t v = static_cast<uint32_t>(table[i]);
+    d->red[i] = static_cast<uint8_t>((v >> 16) & 255);
+    d->green[i] = static_cast<uint8_t>((v >> 8) & 255);
+    d->blue[i] = static_cast<uint8_t>(v & 255);
+  }
+  return 0;
+}
+
+TORAPI int TORCALL qqvwin(int* x, int* y, int* w, int* h, int* status) {
+  if (status) *status = 0;
+  DeviceState* d = g_device;
+  auto fail = [&](int code) {
+    if (status) *status = code;
+    return 1;
+  };
+  if (!d || !d->raster || !x || !y || !w || !h) return fail(-3);
+  const int bpp = d->row_stride == d->width ? 1 : 4;
+  const int64_t x0 = *x, y0 = *y, cw = *w, ch = *h;
+  if (x0 < 0 || y0 < 0 || x0 >= d->width || y0 >= d->height || x0 + cw > d->width || y0 + ch > d->height)
+    return fail(-3);
+  // An empty rectangle would leave a raster without pixels behind.
+  if (cw <= 0 || ch <= 0) return fail(-3);
+  flush(d);
+  uint8_t* block = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(cw * ch * bpp)));
+  if (!block) return fail(-2);
+  for (int64_t r = 0; r < ch; ++r)
+    std::memcpy(block + r * cw * bpp, d->raster + (y0 + r) * d->row_stride + x0 * bpp, static_cast<size_t>(cw * bpp));
+  const bool target_was_raster = d->target == d->raster;
+  std::free(d->raster);
+  d->raster = block;
+  // The blending layer keeps its own block; only a target that was the
+  // raster follows it.
+  if (target_was_raster || d->buffer_state != 2) d->target = block;
+  d->width = static_cast<int32_t>(cw);
+  d->height = static_cast<int32_t>(ch);
+  d->row_stride = static_cast<int32_t>(cw * bpp);
+  d->clip_right = d->width - 1;
+  d->clip_bottom = d->height - 1;
+  return 0;
+}
+
+TORAPI int TORCALL qqvcrp(int* left, int* top, int* right, int* bottom) {
+  DeviceState* d = g_device;
+  int l = 0, t = 0, r = -1, b = -1;
+  if (has_raster(d)) {
+    flush(d);
+    const int w = d->width, hgt = d->height, bpp = d->true_colour ? 4 : 1;
+    const uint8_t bg = background_byte(d);
+    l = w;
+    t = hgt;
+    for (int row = 0; row < hgt; ++row) {
+      const uint8_t* p = d->target + static_cast<intptr_t>(row) * d->row_stride;
+      for (int col = 0; col < l; ++col) {
+        if (!is_background(d, p + col * bpp, bg)) {
+          l = col;
+          if (t == hgt) t = row;
+          break;
+        }
+      }
+    }
+    if (l < w) {
+      for (int row = hgt - 1; row >= 0; --row) {
+        const uint8_t* p = d->target + static_cast<intptr_t>(row) * d->row_stride;
+        for (int col = w - 1; col > r; --col) {
+          if (!is_background(d, p + col * bpp, bg)) {
+            r = col;
+            if (b == -1) b = row;
+            break;
+          }
+        }
+      }
+    }
+  }
+  if (left) *left = l;
+  if (top) *top = t;
+  if (right) *right = r;
+  if (bottom) *bottom = b;
+  return 0;
+}
+
+TORAPI int TORCALL qqvptr(tor_addr* address) {
+  DeviceState* d = g_device;
+  if (address) *address = d ? reinterpret_cast<tor_addr>(d->target) : 0;
+  return 0;
+}

@@ -1,0 +1,156 @@
+// The raster device's internal interface: what the depth rendering, the
+// fonts, the image files and the window device share with it. Pixels are
+// written through a Canvas, a snapshot of the drawing target and the
+// current colour taken at the start of an operation, so that inner loops
+// read no device state.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+#include "frame/device_state.h"
+
+namespace tor::raster {
+
+// Inclusive rectangle, left <= x <= right and top <= y <= bottom.
+struct ClipRect {
+  int32_t left, top, right, bottom;
+  bool contains(int64_t x, int64_t y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  bool empty() const { return left > right || top > bottom; }
+};
+
+// The drawing target with the colour to plot. `clip` is the clip rectangle
+// of the device state as set; `safe` is that rectangle reduced to the
+// raster, the one every write is checked against, so that a clip rectangle
+// set larger than the raster never lets a write out of it.
+struct Canvas {
+  uint8_t* pixels = nullptr;
+  int32_t stride = 0;
+  int32_t width = 0, height = 0;
+  bool true_colour = false;
+  uint8_t index = 0;         // indexed layout
+  uint8_t rgba[4] = {};      // true-colour layout: current colour and opacity
+  ClipRect clip{0, 0, -1, -1};
+  ClipRect safe{0, 0, -1, -1};
+  ClipRect whole{0, 0, -1, -1};  // the raster itself
+
+  uint8_t* at(int32_t x, int32_t y) const {
+    return pixels + static_cast<intptr_t>(y) * stride + static_cast<intptr_t>(x) * (true_colour ? 4 : 1);
+  }
+  // Plots the current colour; the caller has checked (x, y).
+  void put(int32_t x, int32_t y) const {
+    if (true_colour)
+      std::memcpy(at(x, y), rgba, 4);
+    else
+      *at(x, y) = index;
+  }
+  // Plots when (x, y) lies in the clip rectangle (and so in the raster).
+  void put_clipped(int64_t x, int64_t y) const {
+    if (safe.contains(x, y)) put(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  }
+  // Plots when (x, y) lies in the raster, whatever the clip rectangle.
+  void put_in_raster(int64_t x, int64_t y) const {
+    if (whole.contains(x, y)) put(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  }
+  // Columns x0..x1 (any order) of row y, reduced to the clip rectangle.
+  void span_clipped(int64_t y, int64_t x0, int64_t x1) const;
+  // Same, reduced to the raster only (the runs drawn without clipping).
+  void span_in_raster(int64_t y, int64_t x0, int64_t x1) const;
+};
+
+// True when the device state has a raster to draw into. Drawing routines do
+// nothing otherwise (before qqvini, after qqvfin, after a failed qqvini).
+bool has_raster(const DeviceState* d);
+
+// Takes the drawing target and the current colour (index, components and
+// the opacity as alpha). False when there is no raster.
+bool make_canvas(const DeviceState* d, Canvas* c);
+
+// The same canvas with the pixel bytes of a colour value of its own instead
+// of the current colour: RGB form gives the components (nearest index in an
+// indexed raster), index form the table entry (the index in an indexed one).
+bool make_canvas_for_colour(const DeviceState* d, int32_t colour_value, Canvas* c);
+
+// The colour index whose table entry is nearest (sum of absolute
+// differences) to (r, g, b); searches the entries the table kind loads.
+int nearest_colour(const DeviceState* d, int r, int g, int b);
+
+// Background byte of a true-colour raster: 255 with a white background.
+inline uint8_t background_byte(const DeviceState* d) { return d->true_colour && d->white_background ? 255 : 0; }
+
+// Fills `bytes` bytes of a target with the background value.
+void fill_background(const DeviceState* d, uint8_t* target, int64_t bytes);
+
+// --- Lines -------------------------------------------------------------
+
+// Draws the pending polyline: selector 0 the raster device's buffer, 1 the
+// window device's own (through the hook below, only without OpenGL).
+// Every routine that changes pixels or drawing state calls this first.
+void flush(DeviceState* d, int selector);
+inline void flush(DeviceState* d) { flush(d, 0); }
+
+// The window device's part of the flush: draws and trims its own buffer.
+// Set by the window device when it starts; null until then.
+using WindowFlush = void (*)(DeviceState* d);
+void set_window_flush(WindowFlush hook);
+
+// Draws a polyline of n >= 1 points with the current line settings
+// (dispatch to single point, thin, clipped, antialiased or thick paths).
+// Leaves the pending polyline alone.
+void draw_polyline(DeviceState* d, const int32_t* xs, const int32_t* ys, int n);
+
+// Filled disc of radius r on (cx, cy), clipped; upper half only on request.
+void fill_disc(const Canvas& c, int64_t cx, int64_t cy, int64_t r, bool upper_half);
+
+// Horizontal run of row y from xa to xb with the current line width (extra
+// rows below and above); reduced to the clip rectangle when `clipping`.
+void horizontal_run(const Canvas& c, int64_t xa, int64_t y, int64_t xb, int width, bool clipping);
+
+// Line settings, for callers that set them without the device option
+// routine (tests, benchmarks, the option routine itself).
+struct LineStyle {
+  int32_t width = 1;
+  int32_t cap = 2;    // 0 flat, 1 round, 2 square
+  int32_t join = 2;   // 0 mitre, 1 round, 2 bevel
+  bool antialias = false;
+  bool clipping = false;
+};
+void set_line_style(DeviceState* d, const LineStyle& style);
+
+// --- Polygon fill ------------------------------------------------------
+
+// Receives the rows of a fill: columns x0 <= x1 of row y, already inside
+// the clip rectangle given to the fill.
+using SpanSink = void (*)(void* context, int32_t y, int32_t x0, int32_t x1);
+
+// Even-odd scan fill of n float vertices, clipped to `clip`; spans go to
+// the sink. Status 1 when a row had more than 99 crossings (the first 99
+// are used), else 0.
+void fill_polygon_spans(const ClipRect& clip, const float* xs, const float* ys, int n, int* status, SpanSink sink,
+                        void* context);
+
+// The same into the raster in the current colour.
+void fill_polygon(const Canvas& c, const float* xs, const float* ys, int n, int* status);
+void fill_polygon(DeviceState* d, const float* xs, const float* ys, int n, int* status);
+
+// Intersection of the lines (x1, y1)-(x2, y2) and (x3, y3)-(x4, y4); false
+// for parallel lines (slopes within 0.001) and two vertical ones.
+bool intersect_lines(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4, float* x,
+                     float* y);
+
+// --- Shapes ------------------------------------------------------------
+
+// Indices of the smallest, the middle and the largest of three values.
+struct VertexOrder {
+  int lo, mid, hi;
+};
+VertexOrder vertex_order(int32_t e0, int32_t e1, int32_t e2);
+
+// --- Rows --------------------------------------------------------------
+
+// Stores `count` pixels from `buffer` into row y from column x, index form
+// (1 byte each) or RGB form (3 bytes each), with transparency and colour
+// conversion; the part outside the raster is left out.
+void store_row(DeviceState* d, const uint8_t* buffer, int64_t x, int64_t y, int64_t count, bool rgb);
+
+}  // namespace tor::raster

@@ -1,0 +1,158 @@
+// Pixel transfer of the raster device: single pixels, the row store used by
+// the image readers and the snapshot loader, and the row fetch used by the
+// image writers. Blocks that reach outside the raster are cut to it.
+#include <algorithm>
+
+#include "raster/raster.h"
+#include "tordll.h"
+
+namespace tor::raster {
+
+namespace {
+
+bool transparent_index(const DeviceState* d, uint8_t index) {
+  return d->transparent_colour != -1 && d->transparent_colour == index;
+}
+
+bool transparent_rgb(const DeviceState* d, uint8_t r, uint8_t g, uint8_t b) {
+  return d->transparent_colour != -1 && d->transparent_rgb[0] == r && d->transparent_rgb[1] == g &&
+         d->transparent_rgb[2] == b;
+}
+
+}  // namespace
+
+void store_row(DeviceState* d, const uint8_t* buffer, int64_t x, int64_t y, int64_t count, bool rgb) {
+  if (!has_raster(d) || !buffer || count <= 0 || y < 0 || y >= d->height) return;
+  int64_t first = std::max<int64_t>(x, 0);
+  int64_t last = std::min<int64_t>(x + count - 1, d->width - 1);
+  if (first > last) return;
+  const int bpp = rgb ? 3 : 1;
+  const uint8_t* src = buffer + (first - x) * bpp;
+  uint8_t* row = d->target + y * d->row_stride;
+  const uint8_t alpha = d->opacity;
+  for (int64_t col = first; col <= last; ++col, src += bpp) {
+    if (rgb) {
+      const uint8_t r = src[0], g = src[1], b = src[2];
+      if (transparent_rgb(d, r, g, b)) continue;
+      if (d->true_colour) {
+        uint8_t* p = row + col * 4;
+        p[0] = r, p[1] = g, p[2] = b, p[3] = alpha;
+      } else {
+        row[col] = static_cast<uint8_t>(nearest_colour(d, r, g, b));
+      }
+    } else {
+      const uint8_t index = src[0];
+      if (transparent_index(d, index)) continue;
+      if (d->true_colour) {
+        uint8_t* p = row + col * 4;
+        p[0] = d->red[index], p[1] = d->green[index], p[2] = d->blue[index], p[3] = alpha;
+      } else {
+        row[col] = index;
+      }
+    }
+  }
+}
+
+namespace {
+
+// Fetches `count` pixels of row y from column x; pixels outside the raster
+// come back as zero bytes.
+void fetch_row(const DeviceState* d, uint8_t* out, int64_t x, int64_t y, int64_t count, bool rgb) {
+  const int bpp = rgb ? 3 : 1;
+  if (y < 0 || y >= d->height) {
+    std::memset(out, 0, static_cast<size_t>(count * bpp));
+    return;
+  }
+  const uint8_t* row = d->target + y * d->row_stride;
+  for (int64_t i = 0; i < count; ++i, out += bpp) {
+    const int64_t col = x + i;
+    if (col < 0 || col >= d->width) {
+      std::memset(out, 0, static_cast<size_t>(bpp));
+      continue;
+    }
+    if (d->true_colour) {
+      const uint8_t* p = row + col * 4;
+      if (rgb)
+        out[0] = p[0], out[1] = p[1], out[2] = p[2];
+      else
+        out[0] = static_cast<uint8_t>(nearest_colour(d, p[0], p[1], p[2]));
+    } else {
+      const uint8_t index = row[col];
+      if (rgb)
+        out[0] = d->red[index], out[1] = d->green[index], out[2] = d->blue[index];
+      else
+        out[0] = index;
+    }
+  }
+}
+
+}  // namespace
+
+}  // namespace tor::raster
+
+using namespace tor;
+using namespace tor::raster;
+
+TORAPI int TORCALL qqvwpx(int x, int y, int colour) {
+  DeviceState* d = g_device;
+  if (!has_raster(d)) return 0;
+  flush(d);
+  if (x < 0 || y < 0 || x >= d->width || y >= d->height) return 0;
+  ColourValue v = decode_colour(colour);
+  uint8_t* row = d->target + static_cast<intptr_t>(y) * d->row_stride;
+  if (!v.is_rgb) {
+    if (d->transparent_colour != -1 && d->transparent_colour == v.index) return 0;
+    if (d->true_colour) {
+      uint8_t* p = row + x * 4;
+      p[0] = d->red[v.index], p[1] = d->green[v.index], p[2] = d->blue[v.index], p[3] = d->opacity;
+    } else {
+      row[x] = v.index;
+    }
+  } else {
+    if (d->transparent_colour != -1 && d->transparent_rgb[0] == v.r && d->transparent_rgb[1] == v.g &&
+        d->transparent_rgb[2] == v.b)
+      return 0;
+    if (d->true_colour) {
+      uint8_t* p = row + x * 4;
+      p[0] = v.r, p[1] = v.g, p[2] = v.b, p[3] = d->opacity;
+    } else {
+      row[x] = static_cast<uint8_t>(nearest_colour(d, v.r, v.g, v.b));
+    }
+  }
+  return 0;
+}
+
+TORAPI int TORCALL qqvrpx(int x, int y, int* result) {
+  DeviceState* d = g_device;
+  int value = 0;
+  if (has_raster(d)) {
+    flush(d);
+    if (x >= 0 && y >= 0 && x < d->width && y < d->height) {
+      const uint8_t* p = d->target + static_cast<intptr_t>(y) * d->row_stride;
+      value = d->true_colour ? nearest_colour(d, p[x * 4], p[x * 4 + 1], p[x * 4 + 2]) : p[x];
+    }
+  }
+  if (result) *result = value;
+  return 0;
+}
+
+TORAPI int TORCALL qqvrow(unsigned char* buffer, int x, int y, int count) {
+  DeviceState* d = g_device;
+  if (!has_raster(d) || !buffer || count == 0) return 0;
+  flush(d);
+  const int64_t n = count;
+  store_row(d, buffer, x, y, n < 0 ? -n : n, n < 0);
+  return 0;
+}
+
+TORAPI int TORCALL qqvrdr(unsigned char* buffer, int x, int y, int count, int rows) {
+  DeviceState* d = g_device;
+  if (!has_raster(d) || !buffer || count == 0 || rows == 0) return 0;
+  flush(d);
+  const int64_t n = count < 0 ? -static_cast<int64_t>(count) : count;
+  const int64_t m = rows < 0 ? -static_cast<int64_t>(rows) : rows;
+  const bool rgb = count < 0;
+  const int64_t row_bytes = n * (rgb ? 3 : 1);
+  for (int64_t i = 0; i < m; ++i) fetch_row(d, buffer + i * row_bytes, x, rows > 0 ? y + i : y - i, n, rgb);
+  return 0;
+}
