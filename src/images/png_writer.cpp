@@ -1,0 +1,204 @@
+// The PNG writer: the block of the current device as an 8-bit true-colour
+// or palette PNG, to a file or into a caller's memory buffer. The code
+// follows the file: signature, IHDR, PLTE, tRNS, one IDAT, IEND.
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "images/crc32.h"
+#include "images/output_frame.h"
+#include "tordll.h"
+
+namespace tor::images {
+
+namespace {
+
+constexpr uint8_t kSignature[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+
+enum : int {
+  kStatusDeflateInit = -3,
+  kStatusDeflate = -4,
+  kStatusDeflateEnd = -5,
+};
+
+void put_chunk(Output& out, const char* type, const uint8_t* data, size_t n) {
+  out.put_be32(static_cast<uint32_t>(n));
+  out.put(type, 4);
+  if (n) out.put(data, n);
+  uint32_t crc = crc32_update(crc32_begin(), reinterpret_cast<const uint8_t*>(type), 4);
+  crc = crc32_update(crc, data, n);
+  out.put_be32(crc32_end(crc));
+}
+
+void put_be32_at(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v >> 24), p[1] = static_cast<uint8_t>(v >> 16);
+  p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
+}
+
+// Filter type 0 before every row, then zlib over the whole image in one
+// call. The output area is the larger of size + size/100 + 13 and zlib's
+// own bound, so that no picture fails for want of room.
+int compress_rows(const uint8_t* pixels, size_t row_bytes, size_t rows, uint8_t** data, size_t* length) {
+  *data = nullptr;
+  *length = 0;
+  const size_t size = rows * (row_bytes + 1);
+  uint8_t* filtered = static_cast<uint8_t*>(std::malloc(size));
+  if (!filtered) return kStatusNoMemory;
+  for (size_t y = 0; y < rows; ++y) {
+    uint8_t* row = filtered + y * (row_bytes + 1);
+    row[0] = 0;
+    std::memcpy(row + 1, pixels + y * row_bytes, row_bytes);
+  }
+  z_stream z;
+  std::memset(&z, 0, sizeof(z));
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
+    std::free(filtered);
+    return kStatusDeflateInit;
+  }
+  const size_t capacity = std::max<size_t>(size + size / 100 + 13, deflateBound(&z, static_cast<uLong>(size)));
+  uint8_t* compressed = static_cast<uint8_t*>(std::malloc(capacity));
+  if (!compressed) {
+    deflateEnd(&z);
+    std::free(filtered);
+    return kStatusNoMemory;
+  }
+  z.next_in = filtered;
+  z.avail_in = static_cast<uInt>(size);
+  z.next_out = compressed;
+  z.avail_out = static_cast<uInt>(capacity);
+  const int result = deflate(&z, Z_FINISH);
+  const size_t produced = z.total_out;
+  const int end = deflateEnd(&z);
+  std::free(filtered);
+  int status = kStatusOk;
+  if (result != Z_STREAM_END)
+    status = kStatusDeflate;
+  else if (end != Z_OK)
+    status = kStatusDeflateEnd;
+  if (status != kStatusOk) {
+    std::free(compressed);
+    return status;
+  }
+  *data = compressed;
+  *length = produced;
+  return kStatusOk;
+}
+
+struct PngRequest {
+  int32_t device_code;
+  int32_t width_arg, height_arg;
+  const int32_t* table;
+  int32_t colour_count;  // magnitude
+};
+
+// Writes the whole PNG to `out`; returns the status of the work (the
+// output's own state says whether the bytes arrived).
+int write_png(Output& out, const PngRequest& r, const Block& b) {
+  const bool true_colour_file = r.device_code < 0;
+  const bool device_true_colour = r.height_arg < 0;
+
+  out.put(kSignature, sizeof kSignature);
+  uint8_t ihdr[13];
+  put_be32_at(ihdr, static_cast<uint32_t>(b.width));
+  put_be32_at(ihdr + 4, static_cast<uint32_t>(b.height));
+  ihdr[8] = 8;
+  ihdr[9] = true_colour_file ? 2 : 3;
+  ihdr[10] = ihdr[11] = ihdr[12] = 0;
+  put_chunk(out, "IHDR", ihdr, sizeof ihdr);
+
+  uint8_t* pixels = nullptr;
+  Palette palette;
+  int status;
+  if (true_colour_file)
+    status = fetch_block(r.device_code, b, true, &pixels);
+  else
+    status = fetch_indexed(r.device_code, b, device_true_colour, r.table, r.colour_count, &pixels, &palette);
+  if (status != kStatusOk) return status;
+
+  if (!true_colour_file) {
+    // No palette given with a quantised picture: the colours it made.
+    const int n = r.colour_count ? std::min(r.colour_count, 256) : std::max(palette.count, 1);
+    uint8_t plte[3 * 256];
+    for (int i = 0; i < n; ++i) {
+      plte[3 * i] = palette.red[i];
+      plte[3 * i + 1] = palette.green[i];
+      plte[3 * i + 2] = palette.blue[i];
+    }
+    put_chunk(out, "PLTE", plte, 3 * static_cast<size_t>(n));
+  }
+
+  if (r.width_arg < 0) {
+    // White is transparent in true colour, palette entry 0 in palette files.
+    static const uint8_t white[6] = {0x00, 0xFF, 0x00, 0xFF, 0x00, 0xFF};
+    static const uint8_t entry0[1] = {0x00};
+    if (true_colour_file)
+      put_chunk(out, "tRNS", white, sizeof white);
+    else
+      put_chunk(out, "tRNS", entry0, sizeof entry0);
+  }
+
+  uint8_t* idat = nullptr;
+  size_t idat_length = 0;
+  const size_t row_bytes = static_cast<size_t>(b.width) * (true_colour_file ? 3 : 1);
+  status = compress_rows(pixels, row_bytes, static_cast<size_t>(b.height), &idat, &idat_length);
+  std::free(pixels);
+  if (status != kStatusOk) return status;
+  put_chunk(out, "IDAT", idat, idat_length);
+  std::free(idat);
+
+  put_chunk(out, "IEND", nullptr, 0);
+  return kStatusOk;
+}
+
+}  // namespace
+
+}  // namespace tor::images
+
+using namespace tor::images;
+
+TORAPI int TORCALL qqppng(void* target, const int* device, const int* byte_order, const int* width,
+                          const int* height, const int* table, const int* count, int* status) {
+  (void)byte_order;  // every field is written byte by byte in PNG order
+  if (!status) return 0;
+  if (!device || !width || !height || !count) {
+    *status = kStatusNoPicture;
+    return 0;
+  }
+  const bool memory_mode = *count < 0;
+  const PngRequest r{*device, *width, *height, reinterpret_cast<const int32_t*>(table),
+                     static_cast<int32_t>(std::min<int64_t>(memory_mode ? -static_cast<int64_t>(*count) : *count,
+                                                            INT32_MAX))};
+  const Block b = block_for(r.width_arg, r.height_arg);
+  // One deflate call takes at most 4 GiB of filtered rows.
+  const int64_t max_side = INT32_MAX;
+  int s = check_block(r.device_code, b, max_side);
+  const uint64_t filtered = static_cast<uint64_t>(b.height) * (static_cast<uint64_t>(b.width) * 3 + 1);
+  if (s == kStatusOk && filtered > 0xFFFFFFF0u) s = kStatusNoPicture;
+  // A palette file of an indexed device needs the caller's colours.
+  if (s == kStatusOk && r.device_code >= 0 && r.height_arg >= 0 && (r.colour_count == 0 || !table))
+    s = kStatusNoPicture;
+  if (s != kStatusOk) {
+    *status = s;
+    return 0;
+  }
+
+  if (memory_mode) {
+    Output out;
+    out.memory = static_cast<uint8_t*>(target);
+    out.size = out.memory && *status > 0 ? static_cast<size_t>(*status) : 0;
+    s = write_png(out, r, b);
+    *status = s != kStatusOk ? s : static_cast<int>(std::min<size_t>(out.position, INT32_MAX));
+    return 0;
+  }
+
+  Output out;
+  if (!open_file(&out, static_cast<const char*>(target), "wb")) {
+    *status = kStatusCannotCreate;
+    return 0;
+  }
+  s = write_png(out, r, b);
+  *status = close_file(&out, s);
+  return 0;
+}
