@@ -1,0 +1,193 @@
+// The depth-sorted polygon store: order by key with the stable tie-break,
+// growth, point counts and fetching past the end.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "depth/index_sort.h"
+#include "tordll.h"
+
+namespace {
+
+struct Store {
+  explicit Store(int points = 0, int capacity = 0) {
+    int io = points;
+    qqsini(0, capacity, &io);
+    EXPECT_EQ(io, 0);
+  }
+  ~Store() {
+    int io = -1;
+    qqsini(1, 0, &io);
+  }
+};
+
+void put(float key, float colour, int extra, int n = 4) {
+  std::vector<float> xs(n), ys(n);
+  for (int i = 0; i < n; ++i) {
+    xs[i] = key + i;
+    ys[i] = -key - i;
+  }
+  int status = -1;
+  qqsput2(xs.data(), ys.data(), n, &key, colour, extra, &status);
+  ASSERT_EQ(status, 0);
+}
+
+void sort_store() {
+  int io = -1;
+  qqsini(2, 0, &io);
+  EXPECT_EQ(io, 0);
+}
+
+struct Fetched {
+  float colour;
+  int extra, n;
+  float xs[12], ys[12];
+};
+
+Fetched get(int k) {
+  Fetched f{};
+  f.n = -1;
+  qqsget2(f.xs, f.ys, k, &f.colour, &f.extra, &f.n);
+  return f;
+}
+
+}  // namespace
+
+TEST(PolygonStore, FetchRunsFromTheLargestKeyDown) {
+  Store s;
+  put(1.0f, 10, 1);
+  put(3.0f, 30, 2);
+  put(2.0f, 20, 3);
+  sort_store();
+  const int extras[] = {2, 3, 1};
+  const float colours[] = {30, 20, 10};
+  for (int k = 0; k < 3; ++k) {
+    Fetched f = get(k);
+    EXPECT_EQ(f.extra, extras[k]) << k;
+    EXPECT_EQ(f.colour, colours[k]) << k;
+    EXPECT_EQ(f.n, 4);
+  }
+  EXPECT_EQ(get(3).n, 0);
+  EXPECT_EQ(get(-1).n, 0);
+}
+
+TEST(PolygonStore, EqualKeysComeBackInStoredOrder) {
+  Store s;
+  for (int i = 0; i < 40; ++i) put(i % 3 == 0 ? 5.0f : 1.0f, 0, i);
+  sort_store();
+  std::vector<int> got;
+  for (int k = 0; k < 40; ++k) got.push_back(get(k).extra);
+  std::vector<int> want;
+  for (int i = 0; i < 40; ++i) if (i % 3 == 0) want.push_back(i);
+  for (int i = 0; i < 40; ++i) if (i % 3 != 0) want.push_back(i);
+  EXPECT_EQ(got, want);
+}
+
+// The sort against a reference order on many keys with repeats: large enough
+// for the quicksort ranges, with the tie-break deciding most places.
+TEST(PolygonStore, SortMatchesTheReferenceOrder) {
+  std::mt19937 rng(7);
+  for (int count : {0, 1, 2, 12, 13, 14, 100, 5000}) {
+    std::vector<float> keys(count);
+    for (auto& k : keys) k = static_cast<float>(rng() % 50) * 0.25f;
+    std::vector<int32_t> order(count);
+    for (int i = 0; i < count; ++i) order[i] = i;
+    tor::index_sort(order.data(), keys.data(), count);
+    for (int i = 1; i < count; ++i) {
+      int a = order[i - 1], b = order[i];
+      ASSERT_TRUE(keys[a] < keys[b] || (keys[a] == keys[b] && a > b)) << count << " at " << i;
+    }
+  }
+}
+
+TEST(PolygonStore, NotANumberKeysStayInBounds) {
+  std::vector<float> keys(300);
+  for (int i = 0; i < 300; ++i) keys[i] = i % 7 == 0 ? NAN : static_cast<float>((i * 37) % 101);
+  std::vector<int32_t> order(300);
+  for (int i = 0; i < 300; ++i) order[i] = i;
+  tor::index_sort(order.data(), keys.data(), 300);
+  std::vector<int> seen(300, 0);
+  for (int v : order) {
+    ASSERT_GE(v, 0);
+    ASSERT_LT(v, 300);
+    ++seen[v];
+  }
+  for (int c : seen) EXPECT_EQ(c, 1);
+}
+
+TEST(PolygonStore, LongPolygonsAreFetchedWithTwelvePoints) {
+  Store s;
+  put(1.0f, 0, 0, 15);
+  put(2.0f, 0, 0, 3);
+  sort_store();
+  Fetched f = get(1);
+  EXPECT_EQ(f.n, 12);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(f.xs[i], 1.0f + i);
+  EXPECT_EQ(get(0).n, 3);
+}
+
+TEST(PolygonStore, GrowsPastItsCapacityWithoutLoss) {
+  Store s;
+  for (int i = 0; i < 10001; ++i) put(static_cast<float>(i), 0, i, 1);
+  int io = -1;
+  qqsini(3, 0, &io);
+  EXPECT_EQ(io, 10001);
+  sort_store();
+  for (int k : {0, 1, 5000, 10000}) EXPECT_EQ(get(k).extra, 10000 - k);
+}
+
+TEST(PolygonStore, CountAndFetchBeyondIt) {
+  Store s;
+  for (int i = 0; i < 5; ++i) put(1.0f, 0, i);
+  int io = -1;
+  qqsini(3, 0, &io);
+  EXPECT_EQ(io, 5);
+  sort_store();
+  EXPECT_EQ(get(5).n, 0);
+}
+
+TEST(PolygonStore, DefaultCountOneTakesTheCountFromIo) {
+  Store s(1);
+  float xs[3] = {1, 2, 3}, ys[3] = {4, 5, 6}, key = 1;
+  int io = 3;
+  qqsput(xs, ys, &key, 7.5f, &io);
+  EXPECT_EQ(io, 0);
+  float fx[12], fy[12], colour = 0;
+  int n = -1;
+  qqsget(fx, fy, 0, &colour, &n);
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(fy[2], 6.0f);
+  EXPECT_EQ(colour, 7.5f);
+}
+
+TEST(PolygonStore, DefaultCountIsFourAndColoursKeepTheirBits) {
+  Store s;
+  float xs[4] = {1, 2, 3, 4}, ys[4] = {5, 6, 7, 8}, key = 2;
+  uint32_t bits = 0x7fc12345u;  // a NaN with a payload
+  float colour;
+  std::memcpy(&colour, &bits, 4);
+  int io = 99;
+  qqsput(xs, ys, &key, colour, &io);
+  EXPECT_EQ(io, 0);
+  Fetched f = get(0);  // unsorted fetches still find the polygon
+  EXPECT_EQ(f.n, 4);
+  uint32_t got;
+  std::memcpy(&got, &f.colour, 4);
+  EXPECT_EQ(got, bits);
+}
+
+TEST(PolygonStore, WithoutAStoreNothingIsStored) {
+  int io = 0;
+  qqsini(1, 0, &io);
+  float xs[4] = {}, ys[4] = {}, key = 0;
+  io = 0;
+  qqsput(xs, ys, &key, 0, &io);
+  EXPECT_EQ(io, 1);
+  qqsini(3, 0, &io);
+  EXPECT_EQ(io, 0);
+  EXPECT_EQ(get(0).n, 0);
+}
