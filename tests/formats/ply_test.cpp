@@ -143,7 +143,8 @@ TEST(PlyWriter, ModesAndRefusedInput) {
   // A line break in the object name would end the comment line.
   ASSERT_EQ(write_ply("refused.ply", "two\nlines\r\nend_header"), 0);
   const std::string file = slurp("refused.ply");
-  EXPECT_EQ(file.substr(0, header(4, 2, "two lines  end_header").size()), lines(header(4, 2, "two lines  end_header")));
+  const std::string want = lines(header(4, 2, "two lines  end_header"));
+  EXPECT_EQ(file.substr(0, want.size()), want);
   std::vector<std::string> body = body_lines(file);
   ASSERT_EQ(body.size(), 6u);
   EXPECT_EQ(body[3], "2.000000 2.000000 2.000000 0 0 0");
