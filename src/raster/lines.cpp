@@ -21,15 +21,6 @@ WindowFlush g_window_flush = nullptr;
 
 inline int64_t iabs(int64_t v) { return v < 0 ? -v : v; }
 
-// Truncation toward zero of a double, kept within a range no raster
-// reaches so that huge or invalid values cannot overflow.
-inline int64_t trunc_clamped(double v) {
-  if (!(v == v)) return 0;
-  if (v > 1e15) return static_cast<int64_t>(1e15);
-  if (v < -1e15) return static_cast<int64_t>(-1e15);
-  return static_cast<int64_t>(v);
-}
-
 // --- Bresenham stepping ---------------------------------------------------
 //
 // Both thin paths step the same way: along the major axis (rows when
@@ -181,6 +172,7 @@ void vertical_run(const Canvas& c, int64_t x, int64_t ya, int64_t yb, int width,
     if (x < c.clip.left || x > c.clip.right) return;
     lo = std::max<int64_t>(lo, c.clip.top);
     hi = std::min<int64_t>(hi, c.clip.bottom);
+    if (lo > hi) return;
   }
   column_in_raster(c, x, lo, hi);
   if (width > 1)
@@ -468,6 +460,7 @@ void horizontal_run(const Canvas& c, int64_t xa, int64_t y, int64_t xb, int widt
     if (y < c.clip.top || y > c.clip.bottom) return;
     lo = std::max<int64_t>(lo, c.clip.left);
     hi = std::min<int64_t>(hi, c.clip.right);
+    if (lo > hi) return;
   }
   c.span_in_raster(y, lo, hi);
   if (width > 1)

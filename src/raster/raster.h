@@ -58,6 +58,15 @@ struct Canvas {
   void span_in_raster(int64_t y, int64_t x0, int64_t x1) const;
 };
 
+// Truncation toward zero of a double, kept within a range no raster
+// reaches so that huge or invalid values cannot overflow (NaN gives 0).
+inline int64_t trunc_clamped(double v) {
+  if (!(v == v)) return 0;
+  if (v > 1e15) return static_cast<int64_t>(1e15);
+  if (v < -1e15) return static_cast<int64_t>(-1e15);
+  return static_cast<int64_t>(v);
+}
+
 // True when the device state has a raster to draw into. Drawing routines do
 // nothing otherwise (before qqvini, after qqvfin, after a failed qqvini).
 bool has_raster(const DeviceState* d);
@@ -146,11 +155,39 @@ struct VertexOrder {
 };
 VertexOrder vertex_order(int32_t e0, int32_t e1, int32_t e2);
 
+// Midpoint circle outline of radius r on (cx, cy) with the line width as
+// perpendicular neighbours, clipped; upper half only on request.
+void circle_outline(const Canvas& c, int64_t cx, int64_t cy, int64_t r, int width, bool upper_half);
+
 // --- Rows --------------------------------------------------------------
 
 // Stores `count` pixels from `buffer` into row y from column x, index form
 // (1 byte each) or RGB form (3 bytes each), with transparency and colour
 // conversion; the part outside the raster is left out.
 void store_row(DeviceState* d, const uint8_t* buffer, int64_t x, int64_t y, int64_t count, bool rgb);
+
+// --- Snapshot file ("!Bitmap") --------------------------------------------
+
+constexpr int kSnapshotHeaderSize = 80;
+
+// The nine header integers: width, rows, stored bits per pixel, bytes per
+// row, bits per pixel for readers, 32, 0, pixel layout code, palette offset.
+struct SnapshotHeader {
+  int32_t width, rows, stored_bits, bytes_per_row, bits, thirty_two, zero, layout, palette_offset;
+};
+
+// Writes the 80 header bytes for a 5-character device word ("VIRT ",
+// "WIN  ", "GL   "). False when an integer does not fit its 5 characters.
+bool format_snapshot_header(char out[kSnapshotHeaderSize], const char* device_word, const SnapshotHeader& h);
+
+// Reads the integers of an 80-byte header; false when it does not start
+// with the snapshot prefix.
+bool parse_snapshot_header(const char in[kSnapshotHeaderSize], SnapshotHeader* h);
+
+// The colour index of a window palette number.
+inline uint8_t palette_number_to_index(uint8_t byte, int32_t palette_offset) {
+  const int64_t d = static_cast<int64_t>(byte) - palette_offset;
+  return static_cast<uint8_t>((d != 0 ? 2 * d - 1 : 0) & 255);
+}
 
 }  // namespace tor::raster
