@@ -3,12 +3,14 @@
 // directory, advance widths, and one glyph drawn at any angle on the raster or
 // the window device.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "fonts/bdf_font.h"
 #include "frame/device_state.h"
 #include "frame/text.h"
 #include "host/host.h"
+#include "raster/raster.h"
 #include "tordll.h"
 
 namespace tor {
@@ -94,7 +96,9 @@ int select_font(const char* directory, int32_t directory_flag, int32_t family, i
   if (widths) {
     for (int c = kFirstCode; c <= kLastCode; ++c) {
       const BdfGlyph* g = find_bdf_glyph(d->bdf_current, map_char_code(c, false, kCharMapExtended));
-      widths[c - kFirstCode] = g ? 10 * g->advance_x : 0;
+      // Saturated: the advance comes from the file.
+      const int64_t w = g ? int64_t(10) * g->advance_x : 0;
+      widths[c - kFirstCode] = static_cast<int>(w > INT32_MAX ? INT32_MAX : w < INT32_MIN ? INT32_MIN : w);
     }
   }
   return kBdfOk;
@@ -106,22 +110,37 @@ int hex_digit(char c) {
   return -1;  // lower case is not a digit here
 }
 
-void plot_glyph_pixel(DeviceState* d, int32_t device, int64_t px, int64_t py) {
-  if (px < d->clip_left || px > d->clip_right || py < d->clip_top || py > d->clip_bottom) return;
-  if (device >= kRasterDevice) {
-    // The clip rectangle may have been set wider than the raster.
-    if (!d->target || px < 0 || py < 0 || px >= d->width || py >= d->height) return;
-    if (d->true_colour) {
-      uint8_t* p = d->target + py * d->row_stride + 4 * px;
-      p[0] = d->colour_rgb[0];  // the alpha byte keeps its value
-      p[1] = d->colour_rgb[1];
-      p[2] = d->colour_rgb[2];
-    } else {
-      d->target[py * d->row_stride + px] = d->colour_index;
+// Where a glyph's pixels go: the raster (through a canvas, whose safe
+// rectangle is the clip rectangle reduced to the raster) or the window
+// device's pixel routine.
+struct GlyphTarget {
+  DeviceState* d;
+  bool raster;
+  raster::Canvas canvas;
+
+  void plot(int64_t px, int64_t py) const {
+    if (raster) {
+      if (!canvas.safe.contains(px, py)) return;
+      uint8_t* p = canvas.at(static_cast<int32_t>(px), static_cast<int32_t>(py));
+      if (canvas.true_colour) {
+        std::memcpy(p, canvas.rgba, 3);  // the alpha byte keeps its value
+      } else {
+        *p = canvas.index;
+      }
+    } else if (px >= d->clip_left && px <= d->clip_right && py >= d->clip_top && py <= d->clip_bottom) {
+      g_window_pixel(d, static_cast<int32_t>(px), static_cast<int32_t>(py));
     }
-  } else if (g_window_pixel) {
-    g_window_pixel(d, static_cast<int32_t>(px), static_cast<int32_t>(py));
   }
+};
+
+// False when there is nothing to draw on.
+bool make_glyph_target(DeviceState* d, int32_t device, GlyphTarget* t) {
+  t->d = d;
+  t->raster = device >= kRasterDevice;
+  if (!t->raster) return g_window_pixel != nullptr;
+  // Lines given before the text are drawn before it.
+  raster::flush(d);
+  return raster::make_canvas(d, &t->canvas);
 }
 
 void draw_glyph(DeviceState* d, int32_t code, int32_t x, int32_t y, float angle, int32_t device) {
@@ -139,6 +158,8 @@ void draw_glyph(DeviceState* d, int32_t code, int32_t x, int32_t y, float angle,
   const BdfGlyph* g = find_bdf_glyph(font, map_char_code(code, false, kCharMapExtended));
   if (!g && font->glyph_count > kFallbackGlyph) g = &font->glyphs[kFallbackGlyph];
   if (!g || !g->bitmap) return;
+  GlyphTarget target;
+  if (!make_glyph_target(d, device, &target)) return;
 
   // Glyph coordinates grow upwards from the baseline; wide types keep the
   // file's values from overflowing.
@@ -156,7 +177,10 @@ void draw_glyph(DeviceState* d, int32_t code, int32_t x, int32_t y, float angle,
       if (!((nibble >> bit) & 1)) continue;
       const double u = double(gx) * cos_a - double(gy) * sin_a;
       const double v = double(gx) * sin_a + double(gy) * cos_a;
-      plot_glyph_pixel(d, device, x + int64_t(std::trunc(u + 0.5)), y - int64_t(std::trunc(v + 0.5)));
+      // Rounded half up with floor: truncation toward zero would put the
+      // rows just below the baseline (and columns left of the origin) onto
+      // row 0 (column 0), merging descenders with the baseline row.
+      target.plot(x + int64_t(std::floor(u + 0.5)), y - int64_t(std::floor(v + 0.5)));
     }
   }
 }
