@@ -243,7 +243,7 @@ TEST(RasterLines, ThinPathsMatchTheLiteralAlgorithm) {
       style(s.width, 2, 2, s.aa, s.clipping);
       Points p;
       const int n = 2 + lcg(seed) % 5;
-      const int spread = trial < 30 ? 100 : 3000;
+      const int spread = trial < 36 ? 100 : 3000;
       for (int i = 0; i < n; ++i)
         p.push_back({static_cast<int>(lcg(seed) % spread) - spread / 2 + 32,
                      static_cast<int>(lcg(seed) % spread) - spread / 2 + 24});

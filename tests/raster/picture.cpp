@@ -23,6 +23,7 @@ void start(int w, int h, bool true_colour, bool white) {
   table[2] = 0xFF0000;
   table[3] = 0x00FF00;
   table[4] = 0x0000FF;
+  table[255] = 0x404040;  // white only at 1
   qqvvlt(1, table.data());
 }
 

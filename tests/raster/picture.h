@@ -12,7 +12,8 @@
 namespace rt {
 
 // A fresh device state with a raster of w x h (true colour or indexed), a
-// grey-ramp colour table of kind 1 and index 0 black, 1 white.
+// grey-ramp colour table of kind 1 with 0 black, 1 white, 2 red, 3 green,
+// 4 blue.
 void start(int w, int h, bool true_colour, bool white = false);
 void stop();
 
