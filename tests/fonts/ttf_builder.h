@@ -235,7 +235,7 @@ inline Bytes assemble(const Font& font) {
 inline bool write_file(const std::string& name, const Bytes& bytes) {
   std::FILE* f = std::fopen(name.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
