@@ -58,6 +58,7 @@ TEST_F(PdfContent, Operators) {
       {"table", [] { character(133); character(127); character(187); },
        "BT\n/F1 12 Tf\n1 0 0 1 10.00 20.00 Tm\n(\\337) Tj\n1 0 0 1 10.00 20.00 Tm\n(\\304) Tj\n"
        "1 0 0 1 10.00 20.00 Tm\n(\\251) Tj\nET\n"},
+      {"carriage return", [] { character(13); }, "BT\n/F1 12 Tf\n1 0 0 1 10.00 20.00 Tm\n(\\15) Tj\nET\n"},
       {"beyond the table", [] { character(200); }, "BT\n/F1 12 Tf\n1 0 0 1 10.00 20.00 Tm\n(\\40) Tj\nET\n"},
       {"tenths", [] { character('x', 0, 0, -105); }, "BT\n/F1 10.5 Tf\n1 0 0 1 10.00 20.00 Tm\n(x) Tj\nET\n"},
       {"scaling", [] { character(-'x', 0, 4, 9, 0.8f); character(-'y', 0, 4, 9, 0.5f); },

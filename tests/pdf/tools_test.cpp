@@ -184,6 +184,17 @@ std::vector<Scenario> scenarios() {
          rect(0, 0, 50, 50);
        },
        {{2, 25, 25, 0, 0, 255}, {1, 25, 25, 255, 255, 255}}},
+      {"many pages", 200, 100,
+       [] {
+         for (int page = 0; page < 36; ++page) {
+           if (page > 0) mode(4);
+           fill_colour(0, (page * 7) % 256, 255);
+           rect(0, 0, 20, 20);
+           fill_colour(0, 0, 0);
+           text("Page", 30, 50, page % 35, 12);
+         }
+       },
+       {{1, 10, 10, 0, 0, 255}, {36, 10, 10, 0, 245, 255}, {36, 150, 50, 255, 255, 255}}},
       {"many streams", 400, 300,
        [] {
          stroke_colour(255, 0, 0);
