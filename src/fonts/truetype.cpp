@@ -561,6 +561,9 @@ int load_font(const char* name, uint8_t swap) {
   return kTtfOk;
 }
 
+// Counts of a damaged composite may pass the 32-bit range.
+int clamp_count(int64_t n) { return n > INT32_MAX ? INT32_MAX : static_cast<int>(n); }
+
 int glyph_outline(int32_t code, float* xs, float* ys, int capacity, int* point_count, int* contour_points,
                   int contour_capacity, int* contour_count, int size, bool identity) {
   *point_count = 0;
@@ -577,13 +580,13 @@ int glyph_outline(int32_t code, float* xs, float* ys, int capacity, int* point_c
   o.steps = steps < kMinCurveSteps ? kMinCurveSteps : steps > kMaxCurveSteps ? kMaxCurveSteps : steps;
   int status = decode_glyph(o, g, 0);
   if (status == kTtfOk && capacity > 0 && (o.points > capacity || o.contours > o.contour_capacity)) {
-    *contour_count = static_cast<int>(o.contours);  // the point count stays 0
+    *contour_count = clamp_count(o.contours);  // the point count stays 0
     return kTtfTooManyPoints;
   }
   if (status != kTtfOk) return status;
 
-  *point_count = static_cast<int>(o.points);
-  *contour_count = static_cast<int>(o.contours);
+  *point_count = clamp_count(o.points);
+  *contour_count = clamp_count(o.contours);
   if (capacity <= 0) return kTtfOk;  // a counting call
 
   // A font without a capital A is scaled by its em instead.

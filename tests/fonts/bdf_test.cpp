@@ -358,6 +358,32 @@ TEST_F(GlyphPixels, DamagedFiles) {
   }
 }
 
+// Random damage to a shipped font: loads, widths and glyphs stay in bounds.
+TEST_F(GlyphPixels, FlippedBytesInAShippedFont) {
+  std::FILE* f = std::fopen(TOR_TEST_SOURCE_DIR "/data/fonts/helve18.bdf", "rb");
+  ASSERT_NE(f, nullptr);
+  std::string good;
+  for (int c; (c = std::fgetc(f)) != EOF;) good.push_back(char(c));
+  std::fclose(f);
+  uint32_t seed = 4242;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 4; };
+  const char noise[] = "\n\r\0 -9FfENDCHAR";
+  for (int round = 0; round < 40; ++round) {
+    std::string t = good;
+    for (int k = 0; k < 100; ++k) t[next() % t.size()] = noise[next() % (sizeof noise - 1)];
+    reset_device();
+    SetUp();
+    write_text(font_file("flipped", "helve18"), t);
+    Selected r = select("flipped", 3, 18);
+    ASSERT_EQ(r.status, 0);
+    for (int code = 32; code <= 264; code += 1) {
+      int x = 20, y = 20, device = 101;
+      float angle = float(round * 17);
+      qqbdf2(&code, &x, &y, &angle, &device, 0);
+    }
+  }
+}
+
 // The twelve fonts in data/fonts: every character code has a glyph, sizes
 // grow within a family, and a text draws.
 TEST_F(BdfFonts, ShippedFontsCoverEveryCode) {

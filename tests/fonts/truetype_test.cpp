@@ -302,6 +302,29 @@ TEST(TrueTypeDamage, FlippedBytesNeverCrash) {
   qqttf3();
 }
 
+// The same with a real font, whose composites and large tables reach code
+// paths the small font does not.
+TEST(TrueTypeDamage, FlippedBytesInASystemFont) {
+  const char* path = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) GTEST_SKIP() << path << " is not installed";
+  Bytes good;
+  for (int c; (c = std::fgetc(f)) != EOF;) good.push_back(uint8_t(c));
+  std::fclose(f);
+  uint32_t seed = 777;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 4; };
+  for (int round = 0; round < 40; ++round) {
+    Bytes b = good;
+    for (int k = 0; k < 200; ++k) b[next() % b.size()] ^= uint8_t(1 + next() % 255);
+    if (load("flipped-dejavu.ttf", b) != 0) continue;
+    for (int code = 32; code < 400; code += 1) {
+      Outline o = outline(code, 40, true, 2000, 50);
+      EXPECT_TRUE(o.status == 0 || o.status == 3 || o.status == 6 || o.status == 7 || o.status == 8) << o.status;
+    }
+  }
+  qqttf3();
+}
+
 TEST(TrueType, ShortLocationsAndReload) {
   ASSERT_EQ(load("short.ttf", ttf::assemble(test_font(false))), 0);
   Outline o = outline('J', 200);
