@@ -323,3 +323,13 @@ TEST_F(PdfDocument, TitlesAreEscaped) {
   EXPECT_NE(doc.find("<< /Title (line\\rend)\n"), std::string::npos);
   EXPECT_TRUE(xref_consistent(doc));
 }
+
+TEST_F(PdfDocument, HostileCallSequencesKeepTheDocumentSound) {
+  for (unsigned seed = 1; seed <= 40; ++seed) {
+    for (bool compress : {false, true}) {
+      std::string doc = memory_document(300, 200, compress, [seed] { random_calls(seed, 400); });
+      EXPECT_TRUE(xref_consistent(doc)) << "seed " << seed << " compress " << compress;
+      EXPECT_EQ(doc.compare(doc.size() - 6, 6, "%%EOF\n"), 0);
+    }
+  }
+}

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -171,6 +172,86 @@ inline int count_of(const std::string& text, const std::string& what) {
   int n = 0;
   for (size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
   return n;
+}
+
+}  // namespace pdftest
+
+namespace pdftest {
+
+// A reproducible run of every drawing call with ordinary and hostile values
+// (NaN, huge, negative, out-of-range modes, fonts and codes); raw bytes go
+// only into images, where they belong.
+inline void random_calls(unsigned seed, int calls) {
+  unsigned state = seed * 2654435761u + 1;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  auto value = [&]() -> float {
+    switch (next() % 10) {
+      case 0: return std::nanf("");
+      case 1: return 1e30f;
+      case 2: return -1e30f;
+      case 3: return 0.0f;
+      default: return static_cast<float>(next() % 60000) / 100.0f - 50.0f;
+    }
+  };
+  bool in_image = false;
+  for (int i = 0; i < calls; ++i) {
+    switch (next() % 9) {
+      case 0:
+      case 1: {
+        int m = static_cast<int>(next() % 21) - 1;  // -1 ... 19, without closing
+        if (m == 1) m = 2;
+        float x = value(), y = value();
+        if (m == 10) {
+          x = static_cast<float>(next() % 5);
+          y = static_cast<float>(next() % 5);
+        }
+        qqpdf2(&x, &y, m);
+        if (m == 10) in_image = true;
+        if (m == 11 || m == 4) in_image = false;
+        break;
+      }
+      case 2: qqpdf3(static_cast<int>(next() % 400) - 50, static_cast<int>(next() % 256), static_cast<int>(next() % 256), static_cast<int>(next() % 3)); break;
+      case 3: {
+        float x = value(), y = value(), w = value(), h = value();
+        qqpdf4(&x, &y, &w, &h);
+        break;
+      }
+      case 4: {
+        float m[7] = {value(), value(), value(), value(), value(), value(), value()};
+        const int angles[] = {0, 90, 45};
+        qqpdf5(static_cast<int>(next() % 600) - 300, m, angles[next() % 3], static_cast<int>(next() % 40) - 2,
+               static_cast<int>(next() % 400) - 200);
+        break;
+      }
+      case 5:
+        if (in_image) {
+          unsigned char bytes[40];
+          for (auto& b : bytes) b = static_cast<unsigned char>(next());
+          qqpdf7(bytes, static_cast<int>(next() % 40));
+        }
+        break;
+      case 6: {
+        std::string form = "0 0 1 rg\n0 0 5 5 re\nf\n";
+        int length = static_cast<int>(form.size()), compress = static_cast<int>(next() % 2),
+            rotate = static_cast<int>(next() % 2), status = 0;
+        float x = value(), y = value(), w = value(), h = value(), px = value(), py = value(), tw = value(),
+              th = value();
+        qqpdf8(form.data(), &length, &x, &y, &w, &h, &px, &py, &tw, &th, &compress, &rotate, &status);
+        in_image = false;
+        break;
+      }
+      case 7: {
+        int level = static_cast<int>(next() % 7) - 1, status = 0;
+        const char* titles[] = {"plain", "(open", "close)", "back\\slash", "", "caf\xe9"};
+        qqpdf9(titles[next() % 6], &level, &status);
+        break;
+      }
+      default: break;
+    }
+  }
 }
 
 }  // namespace pdftest

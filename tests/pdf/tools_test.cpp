@@ -251,6 +251,18 @@ TEST(PdfTools, QpdfFindsNoFaultAndPagesRender) {
   }
 }
 
+TEST(PdfTools, HostileCallSequencesPassQpdf) {
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::string name = out_dir() + "/hostile.pdf";
+    file_document(name, 300, 200, seed % 2 == 0, [seed] { random_calls(seed, 400); });
+    std::string output;
+    EXPECT_EQ(run("qpdf --check " + name, &output), 0) << "seed " << seed << "\n" << output;
+    EXPECT_EQ(output.find("WARNING"), std::string::npos) << "seed " << seed << "\n" << output;
+  }
+  qqpfree();
+}
+
 TEST(PdfTools, TextRendersInk) {
   if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
   std::string name = out_dir() + "/text.pdf";
