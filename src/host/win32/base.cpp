@@ -49,7 +49,7 @@ void GetLocalTime(SYSTEMTIME* time) {
 int system(const char* command) { return std::system(command); }
 
 HINSTANCE own_module_handle() {
-  HMODULE module = nullptr;
+  ::HMODULE module = nullptr;
   ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                        reinterpret_cast<LPCSTR>(&own_module_handle), &module);
   return module;

@@ -1,0 +1,1884 @@
+// Soft host GDI: device contexts, pens, brushes, bitmaps, regions and
+// palettes, mapping modes, and the rasterisation of lines, polygons,
+// rectangles, ellipses, arcs and block transfers, with Win32's pixel rules:
+// lines leave out their end pixel, fills leave out the right and bottom
+// edges, wide pens are the union of segment, cap and join shapes.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "host/soft/internal.h"
+
+namespace host {
+
+using namespace soft::detail;
+
+namespace {
+
+constexpr uintptr_t kStockBase = 0x100;
+constexpr uintptr_t kDefaultBitmap = 0x200;
+constexpr uintptr_t kSysBrushBase = 0x300;
+
+Dc* dc_of(HDC h) { return find_as<Dc>(h, Kind::dc); }
+uintptr_t H(const void* p) { return reinterpret_cast<uintptr_t>(p); }
+template <class T>
+T* HP(uintptr_t h) { return reinterpret_cast<T*>(h); }
+
+void ensure_stock() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const COLORREF brush_colours[5] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
+                                     RGB(64, 64, 64), RGB(0, 0, 0)};
+  for (int i = 0; i < 6; ++i) {
+    Brush* b = new Brush;
+    if (i == NULL_BRUSH) b->style = BS_NULL;
+    else b->colour = brush_colours[i];
+    add_stock(kStockBase + 4 * uintptr_t(i), b);
+  }
+  const COLORREF pen_colours[3] = {RGB(255, 255, 255), 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    Pen* p = new Pen;
+    p->colour = pen_colours[i];
+    p->style = i == 2 ? PS_NULL : PS_SOLID;
+    p->width = 1;
+    add_stock(kStockBase + 4 * uintptr_t(WHITE_PEN + i), p);
+  }
+  struct FontSpec { int index; const char16_t* face; LONG height; LONG weight; BYTE pitch; };
+  const FontSpec fonts[] = {{OEM_FIXED_FONT, u"Courier New", 12, 400, FIXED_PITCH},
+                            {ANSI_FIXED_FONT, u"Courier New", 13, 400, FIXED_PITCH},
+                            {ANSI_VAR_FONT, u"Arial", 13, 400, VARIABLE_PITCH},
+                            {SYSTEM_FONT, u"Arial", 16, 700, VARIABLE_PITCH},
+                            {DEVICE_DEFAULT_FONT, u"Arial", 16, 700, VARIABLE_PITCH},
+                            {SYSTEM_FIXED_FONT, u"Courier New", 16, 400, FIXED_PITCH},
+                            {DEFAULT_GUI_FONT, u"Arial", -11, 400, VARIABLE_PITCH}};
+  for (const FontSpec& s : fonts) {
+    Font* f = new Font;
+    f->log.lfHeight = s.height;
+    f->log.lfWeight = s.weight;
+    f->log.lfPitchAndFamily = s.pitch;
+    for (int i = 0; s.face[i] && i < LF_FACESIZE - 1; ++i) f->log.lfFaceName[i] = s.face[i];
+    add_stock(kStockBase + 4 * uintptr_t(s.index), f);
+  }
+  Palette* def = new Palette;
+  Screen& scr = screen();
+  for (int i = 0; i < 10; ++i) {
+    def->entries.push_back(scr.system_palette[i]);
+    def->mapping.push_back(i);
+  }
+  for (int i = 0; i < 10; ++i) {
+    def->entries.push_back(scr.system_palette[246 + i]);
+    def->mapping.push_back(246 + i);
+  }
+  add_stock(kStockBase + 4 * uintptr_t(DEFAULT_PALETTE), def);
+  Bitmap* one = new Bitmap;
+  one->allocate(1, 1, 1);
+  add_stock(kDefaultBitmap, one);
+  for (int i = 0; i <= COLOR_INFOBK; ++i) {
+    Brush* b = new Brush;
+    b->sys_colour = i;
+    add_stock(kSysBrushBase + 4 * uintptr_t(i), b);
+  }
+}
+
+// A brush argument may also be a system colour index plus one.
+Brush* brush_of(HBRUSH h) {
+  ensure_stock();
+  uintptr_t v = H(h);
+  if (v >= 1 && v <= uintptr_t(COLOR_INFOBK) + 1) v = kSysBrushBase + 4 * (v - 1);
+  return find_as<Brush>(HP<void>(v), Kind::brush);
+}
+
+COLORREF brush_colour(const Brush* b) { return b->sys_colour >= 0 ? GetSysColor(b->sys_colour) : b->colour; }
+
+void hold(uintptr_t h) {
+  if (Object* o = find(h)) ++o->selected;
+}
+void let_go(uintptr_t h) {
+  Object* o = find(h);
+  if (!o) return;
+  if (--o->selected <= 0) {
+    o->selected = 0;
+    if (o->delete_pending) remove_object(h);
+  }
+}
+void hold_state(const DcState& s) {
+  hold(s.pen), hold(s.brush), hold(s.font), hold(s.palette), hold(s.bitmap);
+}
+void let_go_state(const DcState& s) {
+  let_go(s.pen), let_go(s.brush), let_go(s.font), let_go(s.palette), let_go(s.bitmap);
+}
+
+Dc* new_dc(Dc::Type type) {
+  ensure_stock();
+  Dc* dc = new (std::nothrow) Dc;
+  if (!dc) return nullptr;
+  dc->type = type;
+  dc->s.pen = kStockBase + 4 * BLACK_PEN;
+  dc->s.brush = kStockBase + 4 * WHITE_BRUSH;
+  dc->s.font = kStockBase + 4 * SYSTEM_FONT;
+  dc->s.palette = kStockBase + 4 * DEFAULT_PALETTE;
+  if (type == Dc::memory) dc->s.bitmap = kDefaultBitmap;
+  hold_state(dc->s);
+  return dc;
+}
+
+// ---------------------------------------------------------------- regions
+
+struct Interval { int a, b; };
+
+std::vector<Interval> band_intervals(const std::vector<RECT>& rs, int y0, int y1) {
+  std::vector<Interval> v;
+  for (const RECT& r : rs)
+    if (r.top <= y0 && r.bottom >= y1) v.push_back({r.left, r.right});
+  std::sort(v.begin(), v.end(), [](const Interval& p, const Interval& q) { return p.a < q.a; });
+  std::vector<Interval> m;
+  for (const Interval& i : v) {
+    if (!m.empty() && i.a <= m.back().b) m.back().b = std::max(m.back().b, i.b);
+    else m.push_back(i);
+  }
+  return m;
+}
+
+bool covered(const std::vector<Interval>& v, int x) {
+  for (const Interval& i : v)
+    if (x >= i.a && x < i.b) return true;
+  return false;
+}
+
+std::vector<RECT> combine(const std::vector<RECT>& a, const std::vector<RECT>& b, int op) {
+  std::vector<int> ys;
+  for (const RECT& r : a) ys.push_back(r.top), ys.push_back(r.bottom);
+  for (const RECT& r : b) ys.push_back(r.top), ys.push_back(r.bottom);
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  std::vector<RECT> out;
+  for (size_t k = 0; k + 1 < ys.size(); ++k) {
+    int y0 = ys[k], y1 = ys[k + 1];
+    std::vector<Interval> ia = band_intervals(a, y0, y1), ib = band_intervals(b, y0, y1);
+    std::vector<int> xs;
+    for (const Interval& i : ia) xs.push_back(i.a), xs.push_back(i.b);
+    for (const Interval& i : ib) xs.push_back(i.a), xs.push_back(i.b);
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    int start = 0;
+    bool open = false;
+    for (size_t j = 0; j < xs.size(); ++j) {
+      bool in = false;
+      if (j + 1 < xs.size()) {
+        bool pa = covered(ia, xs[j]), pb = covered(ib, xs[j]);
+        switch (op) {
+          case RGN_AND: in = pa && pb; break;
+          case RGN_OR: in = pa || pb; break;
+          case RGN_XOR: in = pa != pb; break;
+          case RGN_DIFF: in = pa && !pb; break;
+          default: in = pa; break;
+        }
+      }
+      if (in && !open) start = xs[j], open = true;
+      if (!in && open) {
+        out.push_back({start, y0, xs[j], y1});
+        open = false;
+      }
+    }
+  }
+  // Join bands that continue one another.
+  std::vector<RECT> merged;
+  for (const RECT& r : out) {
+    bool joined = false;
+    for (RECT& m : merged)
+      if (m.left == r.left && m.right == r.right && m.bottom == r.top) {
+        m.bottom = r.bottom;
+        joined = true;
+        break;
+      }
+    if (!joined) merged.push_back(r);
+  }
+  return merged;
+}
+
+int region_type(const std::vector<RECT>& rs) {
+  return rs.empty() ? NULLREGION : rs.size() == 1 ? SIMPLEREGION : COMPLEXREGION;
+}
+
+RECT normal(int l, int t, int r, int b) {
+  return {std::min(l, r), std::min(t, b), std::max(l, r), std::max(t, b)};
+}
+
+// ---------------------------------------------------------------- mapping
+
+double map_x(const DcState& s, double x) {
+  return (x - s.win_org.x) * double(s.view_ext.cx) / double(s.win_ext.cx) + s.view_org.x;
+}
+double map_y(const DcState& s, double y) {
+  return (y - s.win_org.y) * double(s.view_ext.cy) / double(s.win_ext.cy) + s.view_org.y;
+}
+int round_half(double v) { return int(std::floor(v + 0.5)); }
+POINT to_device(const Dc* dc, int x, int y) {
+  return {round_half(map_x(dc->s, x)), round_half(map_y(dc->s, y))};
+}
+double scale_x(const DcState& s) { return std::fabs(double(s.view_ext.cx) / double(s.win_ext.cx)); }
+
+void set_metric_extents(Dc* dc) {
+  Screen& scr = screen();
+  int mm_w = GetDeviceCaps(HP<HDC__>(handle_of(dc)), HORZSIZE);
+  int mm_h = GetDeviceCaps(HP<HDC__>(handle_of(dc)), VERTSIZE);
+  double per_mm = 1;
+  switch (dc->s.map_mode) {
+    case MM_LOMETRIC: per_mm = 10; break;
+    case MM_HIMETRIC: per_mm = 100; break;
+    case MM_LOENGLISH: per_mm = 100 / 25.4; break;
+    case MM_HIENGLISH: per_mm = 1000 / 25.4; break;
+    case MM_TWIPS: per_mm = 1440 / 25.4; break;
+    default: break;
+  }
+  dc->s.win_ext = {LONG(std::lround(mm_w * per_mm)), LONG(std::lround(mm_h * per_mm))};
+  dc->s.view_ext = {scr.width, -scr.height};
+}
+
+// ---------------------------------------------------------------- rasterisation
+
+struct DP { double x, y; };
+
+// Pixels covered by the shapes of one drawing call, painted once at the end
+// so that mixing modes apply once per pixel.
+struct Mask {
+  int x0 = 0, y0 = 0, w = 0, h = 0;
+  std::vector<uint8_t> m;
+  bool init(int ax, int ay, int bx, int by) {
+    x0 = ax, y0 = ay, w = std::max(0, bx - ax), h = std::max(0, by - ay);
+    if (int64_t(w) * h > (int64_t(1) << 26)) return false;
+    try {
+      m.assign(size_t(w) * size_t(h), 0);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
+  void set(int x, int y) {
+    if (x >= x0 && x < x0 + w && y >= y0 && y < y0 + h) m[size_t(y - y0) * size_t(w) + size_t(x - x0)] = 1;
+  }
+  void span(int a, int b, int y) {
+    if (y < y0 || y >= y0 + h) return;
+    a = std::max(a, x0), b = std::min(b, x0 + w);
+    for (int x = a; x < b; ++x) m[size_t(y - y0) * size_t(w) + size_t(x - x0)] = 1;
+  }
+  bool get(int x, int y) const {
+    return x >= x0 && x < x0 + w && y >= y0 && y < y0 + h && m[size_t(y - y0) * size_t(w) + size_t(x - x0)];
+  }
+};
+
+// Scan conversion at the pixel centres, which lie on integer coordinates:
+// a pixel is inside when its centre is, with left and top edges included.
+template <class Span>
+void scan_polygons(const std::vector<std::vector<DP>>& polys, int mode, int ylo, int yhi, Span span) {
+  double ymin = 1e18, ymax = -1e18;
+  for (const auto& p : polys)
+    for (const DP& d : p) ymin = std::min(ymin, d.y), ymax = std::max(ymax, d.y);
+  if (ymin > ymax) return;
+  int ya = std::max(ylo, int(std::ceil(ymin))), yb = std::min(yhi, int(std::ceil(ymax)));
+  struct Cross { double x; int dir; };
+  std::vector<Cross> xs;
+  for (int y = ya; y < yb; ++y) {
+    xs.clear();
+    for (const auto& p : polys) {
+      size_t n = p.size();
+      for (size_t i = 0; i < n; ++i) {
+        DP a = p[i], b = p[(i + 1) % n];
+        if (a.y == b.y) continue;
+        int dir = a.y < b.y ? 1 : -1;
+        if (a.y > b.y) std::swap(a, b);
+        if (y < a.y || y >= b.y) continue;
+        xs.push_back({a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y), dir});
+      }
+    }
+    std::sort(xs.begin(), xs.end(), [](const Cross& p, const Cross& q) { return p.x < q.x; });
+    int wind = 0;
+    for (size_t i = 0; i + 1 < xs.size(); ++i) {
+      wind += xs[i].dir;
+      bool inside = mode == ALTERNATE ? (i % 2 == 0) : wind != 0;
+      if (!inside) continue;
+      int a = int(std::ceil(xs[i].x)), b = int(std::ceil(xs[i + 1].x));
+      if (a < b) span(a, b, y);
+    }
+  }
+}
+
+void disc(Mask& m, double cx, double cy, double r) {
+  int ya = int(std::ceil(cy - r)), yb = int(std::floor(cy + r));
+  for (int y = ya; y <= yb; ++y) {
+    double dy = y - cy, q = r * r - dy * dy;
+    if (q < 0) continue;
+    double s = std::sqrt(q);
+    m.span(int(std::ceil(cx - s)), int(std::floor(cx + s)) + 1, y);
+  }
+}
+
+const DWORD kDash[] = {18, 6}, kDot[] = {3, 3}, kDashDot[] = {9, 6, 3, 6}, kDashDotDot[] = {9, 3, 3, 3, 3, 3};
+
+struct Stroke {
+  Dc* dc = nullptr;
+  Target t;
+  Pen* pen = nullptr;
+  uint32_t pixel = 0, bk_pixel = 0;
+  int rop = R2_COPYPEN;
+  bool opaque_gaps = false;
+  const DWORD* dashes = nullptr;
+  size_t dash_count = 0;
+  int dash_scale = 1;
+  int64_t dash_pos = 0;
+  double width = 1;  // device units
+  bool wide = false;
+  UINT cap = PS_ENDCAP_ROUND, join = PS_JOIN_ROUND;
+};
+
+bool setup_stroke(Dc* dc, Stroke* s) {
+  s->dc = dc;
+  if (!target_of(dc, &s->t)) return false;
+  s->pen = find_as<Pen>(HP<void>(dc->s.pen), Kind::pen);
+  if (!s->pen || (s->pen->style & PS_STYLE_MASK) == PS_NULL) return false;
+  int bpp = s->t.bmp->bpp;
+  s->pixel = colour_to_pixel(dc, bpp, s->pen->colour);
+  s->bk_pixel = colour_to_pixel(dc, bpp, dc->s.bk);
+  s->rop = dc->s.rop2;
+  bool geometric = s->pen->extended ? (s->pen->style & PS_TYPE_MASK) == PS_GEOMETRIC : s->pen->width > 1;
+  s->width = geometric ? std::max(1.0, s->pen->width * scale_x(dc->s)) : 1.0;
+  s->wide = geometric && s->width > 1.0;
+  s->cap = s->pen->extended ? (s->pen->style & PS_ENDCAP_MASK) : PS_ENDCAP_ROUND;
+  s->join = s->pen->extended ? (s->pen->style & PS_JOIN_MASK) : PS_JOIN_ROUND;
+  UINT st = s->pen->style & PS_STYLE_MASK;
+  if (!s->wide || s->pen->extended) {
+    switch (st) {
+      case PS_DASH: s->dashes = kDash, s->dash_count = 2; break;
+      case PS_DOT: s->dashes = kDot, s->dash_count = 2; break;
+      case PS_DASHDOT: s->dashes = kDashDot, s->dash_count = 4; break;
+      case PS_DASHDOTDOT: s->dashes = kDashDotDot, s->dash_count = 6; break;
+      case PS_USERSTYLE:
+        if (!s->pen->dashes.empty()) s->dashes = s->pen->dashes.data(), s->dash_count = s->pen->dashes.size();
+        break;
+      default: break;
+    }
+    if (s->wide) s->dash_scale = std::max(1, int(s->width));
+  }
+  s->opaque_gaps = dc->s.bk_mode == OPAQUE && !s->wide;
+  return true;
+}
+
+bool dash_on(Stroke& s) {
+  if (!s.dashes) return true;
+  int64_t total = 0;
+  for (size_t i = 0; i < s.dash_count; ++i) total += int64_t(s.dashes[i]) * s.dash_scale;
+  if (total <= 0) return true;
+  int64_t p = s.dash_pos % total;
+  for (size_t i = 0; i < s.dash_count; ++i) {
+    p -= int64_t(s.dashes[i]) * s.dash_scale;
+    if (p < 0) return (i & 1) == 0;
+  }
+  return true;
+}
+
+// One-pixel line from a to b, b itself left out. The minor coordinate is
+// the nearest whole pixel to the ideal line, ties going to the smaller one.
+int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
+
+template <class Put>
+void bresenham(int x0, int y0, int x1, int y1, Put put) {
+  int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
+  int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  if (adx >= ady) {
+    int sx = dx >= 0 ? 1 : -1;
+    for (int64_t i = 0; i < adx; ++i)
+      put(int(x0 + i * sx), int(y0 + ceil_div(2 * i * dy - adx, 2 * adx)));
+  } else {
+    int sy = dy >= 0 ? 1 : -1;
+    for (int64_t i = 0; i < ady; ++i)
+      put(int(x0 + ceil_div(2 * i * dx - ady, 2 * ady)), int(y0 + i * sy));
+  }
+}
+
+void thin_segment(Stroke& s, POINT a, POINT b) {
+  bresenham(a.x, a.y, b.x, b.y, [&](int x, int y) {
+    if (dash_on(s)) plot(s.t, x, y, s.pixel, s.rop);
+    else if (s.opaque_gaps) plot(s.t, x, y, s.bk_pixel, s.rop);
+    ++s.dash_pos;
+  });
+}
+
+void add_poly(std::vector<std::vector<DP>>& polys, std::initializer_list<DP> pts) {
+  std::vector<DP> p(pts);
+  double area = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const DP& a = p[i];
+    const DP& b = p[(i + 1) % p.size()];
+    area += a.x * b.y - b.x * a.y;
+  }
+  if (area < 0) std::reverse(p.begin(), p.end());
+  if (area != 0) polys.push_back(std::move(p));
+}
+
+// The outline of a wide pen along device points, as the union of the
+// segment rectangles, the joins and (for open paths) the caps.
+void wide_path(Stroke& s, const std::vector<POINT>& in, bool closed) {
+  std::vector<DP> p;
+  for (const POINT& q : in)
+    if (p.empty() || p.back().x != q.x || p.back().y != q.y) p.push_back({double(q.x), double(q.y)});
+  if (closed && p.size() > 1 && p.front().x == p.back().x && p.front().y == p.back().y) p.pop_back();
+  double hw = s.width / 2;
+  double minx = 1e18, miny = 1e18, maxx = -1e18, maxy = -1e18;
+  for (const DP& d : p) minx = std::min(minx, d.x), miny = std::min(miny, d.y), maxx = std::max(maxx, d.x), maxy = std::max(maxy, d.y);
+  double pad = hw * 10 + 2;  // room for mitres
+  Mask m;
+  if (p.empty() || !m.init(int(std::floor(minx - pad)), int(std::floor(miny - pad)), int(std::ceil(maxx + pad)) + 1,
+                           int(std::ceil(maxy + pad)) + 1))
+    return;
+  std::vector<std::vector<DP>> polys;
+  if (p.size() == 1) {
+    if (s.cap == PS_ENDCAP_ROUND) disc(m, p[0].x, p[0].y, hw);
+    else if (s.cap == PS_ENDCAP_SQUARE)
+      add_poly(polys, {{p[0].x - hw, p[0].y - hw}, {p[0].x + hw, p[0].y - hw}, {p[0].x + hw, p[0].y + hw}, {p[0].x - hw, p[0].y + hw}});
+  }
+  size_t n = p.size(), segs = closed ? n : n - 1;
+  auto normal_of = [&](size_t i) {
+    DP a = p[i], b = p[(i + 1) % n];
+    double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+    return DP{-dy / l, dx / l};
+  };
+  for (size_t i = 0; n > 1 && i < segs; ++i) {
+    DP a = p[i], b = p[(i + 1) % n];
+    double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
+    DP u{dx / l, dy / l}, nn{-u.y, u.x};
+    if (!closed && s.cap == PS_ENDCAP_SQUARE) {
+      // Square caps reach out by whole pixels.
+      double ext = std::floor(s.width / 2);
+      if (i == 0) a = {a.x - u.x * ext, a.y - u.y * ext};
+      if (i + 1 == segs) b = {b.x + u.x * ext, b.y + u.y * ext};
+    }
+    add_poly(polys, {{a.x + nn.x * hw, a.y + nn.y * hw}, {b.x + nn.x * hw, b.y + nn.y * hw},
+                     {b.x - nn.x * hw, b.y - nn.y * hw}, {a.x - nn.x * hw, a.y - nn.y * hw}});
+  }
+  if (n > 1 && !closed && s.cap == PS_ENDCAP_ROUND) {
+    disc(m, p.front().x, p.front().y, hw);
+    disc(m, p.back().x, p.back().y, hw);
+  }
+  size_t first_join = closed ? 0 : 1, last_join = closed ? n : n - 1;
+  for (size_t v = first_join; n > 2 && v < last_join; ++v) {
+    size_t prev = (v + n - 1) % n;
+    DP c = p[v], n1 = normal_of(prev), n2 = normal_of(v);
+    if (s.join == PS_JOIN_ROUND) {
+      disc(m, c.x, c.y, hw);
+      continue;
+    }
+    for (int side = -1; side <= 1; side += 2) {
+      DP e1{c.x + side * n1.x * hw, c.y + side * n1.y * hw}, e2{c.x + side * n2.x * hw, c.y + side * n2.y * hw};
+      DP bis{n1.x + n2.x, n1.y + n2.y};
+      double bl = std::hypot(bis.x, bis.y), cos_half = bl / 2;
+      if (s.join == PS_JOIN_MITER && bl > 1e-9 && 1 / cos_half <= 10.0) {
+        DP mp{c.x + side * bis.x / bl * hw / cos_half, c.y + side * bis.y / bl * hw / cos_half};
+        add_poly(polys, {c, e1, mp, e2});
+      } else {
+        add_poly(polys, {c, e1, e2});
+      }
+    }
+  }
+  scan_polygons(polys, WINDING, m.y0, m.y0 + m.h, [&](int a, int b, int y) { m.span(a, b, y); });
+  for (int y = m.y0; y < m.y0 + m.h; ++y)
+    for (int x = m.x0; x < m.x0 + m.w; ++x)
+      if (m.get(x, y)) plot(s.t, x, y, s.pixel, s.rop);
+}
+
+// Strokes a path of device points with the context's pen.
+void stroke(Dc* dc, const std::vector<POINT>& pts, bool closed) {
+  Stroke s;
+  if (pts.empty() || !setup_stroke(dc, &s)) return;
+  if (s.wide) {
+    wide_path(s, pts, closed);
+    return;
+  }
+  for (size_t i = 0; i + 1 < pts.size(); ++i) thin_segment(s, pts[i], pts[i + 1]);
+  if (closed && pts.size() > 1) thin_segment(s, pts.back(), pts.front());
+}
+
+bool brush_pixel(Dc* dc, Target& t, uint32_t* v) {
+  Brush* b = find_as<Brush>(HP<void>(dc->s.brush), Kind::brush);
+  if (!b || b->style == BS_NULL) return false;
+  *v = colour_to_pixel(dc, t.bmp->bpp, brush_colour(b));
+  return true;
+}
+
+void fill_device_polygon(Dc* dc, const std::vector<POINT>& pts, int mode) {
+  Target t;
+  uint32_t v;
+  if (pts.size() < 3 || !target_of(dc, &t) || !brush_pixel(dc, t, &v)) return;
+  std::vector<std::vector<DP>> polys(1);
+  for (const POINT& p : pts) polys[0].push_back({double(p.x), double(p.y)});
+  scan_polygons(polys, mode, -(1 << 30), 1 << 30, [&](int a, int b, int y) { fill_span(t, a, b, y, v, dc->s.rop2); });
+}
+
+std::vector<POINT> device_points(Dc* dc, const POINT* pts, int count) {
+  std::vector<POINT> v;
+  v.reserve(size_t(count));
+  for (int i = 0; i < count; ++i) v.push_back(to_device(dc, pts[i].x, pts[i].y));
+  return v;
+}
+
+// ---------------------------------------------------------------- ellipses
+
+struct EllipseBox {
+  double cx, cy, rx, ry;
+  EllipseBox(RECT r) {
+    cx = (r.left + r.right - 1) / 2.0, cy = (r.top + r.bottom - 1) / 2.0;
+    rx = (r.right - r.left - 1) / 2.0, ry = (r.bottom - r.top - 1) / 2.0;
+  }
+  bool inside(int x, int y, double d) const {
+    double ax = rx + 0.5 + d, ay = ry + 0.5 + d;
+    if (ax <= 0 || ay <= 0) return false;
+    double u = (x - cx) / ax, v = (y - cy) / ay;
+    return u * u + v * v <= 1.0;
+  }
+};
+
+double angle_of(double cx, double cy, double x, double y) { return std::atan2(cy - y, x - cx); }
+
+struct Sweep {
+  double start = 0, span = 2 * M_PI;
+  bool full = true;
+  bool contains(double a) const {
+    if (full) return true;
+    double d = std::fmod(a - start + 4 * M_PI, 2 * M_PI);
+    return d <= span + 1e-9;
+  }
+};
+
+Sweep sweep_of(Dc* dc, const EllipseBox& e, POINT p1, POINT p2) {
+  Sweep s;
+  double a1 = angle_of(e.cx, e.cy, p1.x, p1.y), a2 = angle_of(e.cx, e.cy, p2.x, p2.y);
+  if (dc->s.arc_dir == AD_CLOCKWISE) std::swap(a1, a2);
+  double span = std::fmod(a2 - a1 + 4 * M_PI, 2 * M_PI);
+  s.full = span < 1e-12;
+  s.start = a1;
+  s.span = s.full ? 2 * M_PI : span;
+  return s;
+}
+
+POINT on_ellipse(const EllipseBox& e, double a) {
+  return {round_half(e.cx + e.rx * std::cos(a)), round_half(e.cy - e.ry * std::sin(a))};
+}
+
+enum class Shape { ellipse, arc, chord, pie };
+
+// The thin outline of the ellipse in a box: the curve sampled at every
+// column and every row, each sample rounded to its pixel.
+std::vector<POINT> ellipse_outline(const EllipseBox& e, RECT box) {
+  std::vector<POINT> pts;
+  auto add = [&](double x, double y) { pts.push_back({round_half(x), round_half(y)}); };
+  if (e.rx <= 0 || e.ry <= 0) {
+    for (int y = box.top; y < box.bottom; ++y)
+      for (int x = box.left; x < box.right; ++x) pts.push_back({x, y});
+    return pts;
+  }
+  for (int x = box.left; x < box.right; ++x) {
+    double u = (x - e.cx) / e.rx;
+    if (u * u > 1) continue;
+    double d = e.ry * std::sqrt(1 - u * u);
+    add(x, e.cy - d), add(x, e.cy + d);
+  }
+  for (int y = box.top; y < box.bottom; ++y) {
+    double v = (y - e.cy) / e.ry;
+    if (v * v > 1) continue;
+    double d = e.rx * std::sqrt(1 - v * v);
+    add(e.cx - d, y), add(e.cx + d, y);
+  }
+  std::sort(pts.begin(), pts.end(), [](POINT a, POINT b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  pts.erase(std::unique(pts.begin(), pts.end(), [](POINT a, POINT b) { return a.x == b.x && a.y == b.y; }), pts.end());
+  return pts;
+}
+
+BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, int y2, Shape shape) {
+  POINT a = to_device(dc, l, t), c = to_device(dc, r, b);
+  RECT box = normal(a.x, a.y, c.x, c.y);
+  Stroke s;
+  Target tg;
+  if (!target_of(dc, &tg)) return FALSE;
+  bool has_pen = setup_stroke(dc, &s);
+  uint32_t fill = 0;
+  bool has_brush = shape != Shape::arc && brush_pixel(dc, tg, &fill);
+  // Without a pen the figure is one pixel smaller each way.
+  if (!has_pen) box.right -= 1, box.bottom -= 1;
+  bool wide = has_pen && s.wide;
+  if ((box.right <= box.left || box.bottom <= box.top) && !wide) return TRUE;
+  if (box.right <= box.left) box.right = box.left + 1;
+  if (box.bottom <= box.top) box.bottom = box.top + 1;
+  EllipseBox e(box);
+  Sweep sw = shape == Shape::ellipse ? Sweep{} : sweep_of(dc, e, to_device(dc, x1, y1), to_device(dc, x2, y2));
+  POINT pa = on_ellipse(e, sw.start), pb = on_ellipse(e, sw.start + sw.span);
+  std::vector<POINT> outline = ellipse_outline(e, box);
+  // The chord's own side: where the middle of the arc lies.
+  double mid = sw.start + sw.span / 2;
+  DP m{e.cx + e.rx * std::cos(mid), e.cy - e.ry * std::sin(mid)};
+  auto chord_side = [&](double x, double y) { return (pb.x - pa.x) * (y - pa.y) - (pb.y - pa.y) * (x - pa.x); };
+  double mside = chord_side(m.x, m.y);
+  auto in_shape = [&](int x, int y) {
+    bool in_sweep = sw.contains(angle_of(e.cx, e.cy, x, y));
+    return shape == Shape::ellipse || (shape == Shape::pie && in_sweep) ||
+           (shape == Shape::chord && (sw.full || chord_side(x, y) * mside > 0));
+  };
+  if (has_brush) {
+    // Each row between its outline pixels; the outline itself too when
+    // there is no pen to draw it.
+    size_t i = 0;
+    while (i < outline.size()) {
+      size_t j = i;
+      while (j < outline.size() && outline[j].y == outline[i].y) ++j;
+      int y = outline[i].y;
+      for (size_t k = i; k < j; ++k) {
+        if (!has_pen && in_shape(outline[k].x, y)) plot(tg, outline[k].x, y, fill, dc->s.rop2);
+        if (k + 1 < j)
+          for (int x = outline[k].x + 1; x < outline[k + 1].x; ++x)
+            if (in_shape(x, y)) plot(tg, x, y, fill, dc->s.rop2);
+      }
+      i = j;
+    }
+  }
+  if (!has_pen) return TRUE;
+  if (wide) {
+    double hw = s.width / 2;
+    int pad = int(hw) + 2;
+    for (int y = box.top - pad; y < box.bottom + pad; ++y)
+      for (int x = box.left - pad; x < box.right + pad; ++x)
+        if (e.inside(x, y, hw - 0.5) && !e.inside(x, y, -hw - 0.5) && sw.contains(angle_of(e.cx, e.cy, x, y)))
+          plot(s.t, x, y, s.pixel, s.rop);
+  } else {
+    for (const POINT& p : outline)
+      if (sw.contains(angle_of(e.cx, e.cy, p.x, p.y))) plot(s.t, p.x, p.y, s.pixel, s.rop);
+  }
+  if (!sw.full) {
+    POINT centre{round_half(e.cx), round_half(e.cy)};
+    if (shape == Shape::chord) stroke(dc, {pa, pb, pb}, false);
+    if (shape == Shape::pie) stroke(dc, {pb, centre, pa, pa}, false);
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- targets
+
+namespace soft::detail {
+
+POINT lp_to_dp(Dc* dc, int x, int y) { return to_device(dc, x, y); }
+
+bool target_of(Dc* dc, Target* t) {
+  t->dc = dc;
+  t->clip.clear();
+  RECT bounds{};
+  if (dc->type == Dc::memory) {
+    t->bmp = find_as<Bitmap>(HP<void>(dc->s.bitmap), Kind::bitmap);
+    if (!t->bmp) return false;
+    t->ox = t->oy = 0;
+    bounds = {0, 0, t->bmp->width, t->bmp->height};
+  } else if (dc->type == Dc::screen) {
+    Screen& s = screen();
+    if (s.surface.width != s.width || s.surface.height != s.height || s.surface.bpp != s.depth)
+      if (!s.surface.allocate(s.width, s.height, s.depth)) return false;
+    t->bmp = &s.surface;
+    t->ox = t->oy = 0;
+    bounds = {0, 0, s.width, s.height};
+  } else if (dc->type == Dc::window) {
+    Window* w = window_of(dc->hwnd);
+    Window* top = w ? top_level_of(w) : nullptr;
+    if (!top || !top->surface) return false;
+    t->bmp = top->surface.get();
+    POINT wo = window_origin_on_screen(w), to = window_origin_on_screen(top);
+    RECT cr = client_in_window(w);
+    int ox = wo.x - to.x, oy = wo.y - to.y;
+    if (!dc->whole_window) {
+      bounds = {ox + cr.left, oy + cr.top, ox + cr.right, oy + cr.bottom};
+      ox += cr.left, oy += cr.top;
+    } else {
+      bounds = {ox, oy, ox + (w->rect.right - w->rect.left), oy + (w->rect.bottom - w->rect.top)};
+    }
+    t->ox = ox, t->oy = oy;
+    // Parents clip their children.
+    for (Window* p = window_of(w->parent); p; p = window_of(p->parent)) {
+      POINT po = window_origin_on_screen(p);
+      RECT pc = client_in_window(p);
+      RECT pr{po.x - to.x + pc.left, po.y - to.y + pc.top, po.x - to.x + pc.right, po.y - to.y + pc.bottom};
+      bounds = {std::max(bounds.left, pr.left), std::max(bounds.top, pr.top), std::min(bounds.right, pr.right),
+                std::min(bounds.bottom, pr.bottom)};
+    }
+    if (dc->painting)
+      bounds = {std::max<LONG>(bounds.left, dc->paint_clip.left + t->ox),
+                std::max<LONG>(bounds.top, dc->paint_clip.top + t->oy),
+                std::min<LONG>(bounds.right, dc->paint_clip.right + t->ox),
+                std::min<LONG>(bounds.bottom, dc->paint_clip.bottom + t->oy)};
+  } else {
+    return false;
+  }
+  bounds = {std::max<LONG>(bounds.left, 0), std::max<LONG>(bounds.top, 0),
+            std::min<LONG>(bounds.right, t->bmp->width), std::min<LONG>(bounds.bottom, t->bmp->height)};
+  if (bounds.left >= bounds.right || bounds.top >= bounds.bottom) return true;
+  if (!dc->s.has_clip) {
+    t->clip.push_back(bounds);
+  } else {
+    std::vector<RECT> shifted;
+    for (RECT r : dc->s.clip) shifted.push_back({r.left + t->ox, r.top + t->oy, r.right + t->ox, r.bottom + t->oy});
+    t->clip = combine(shifted, {bounds}, RGN_AND);
+  }
+  return true;
+}
+
+Font* dc_font(Dc* dc) { return find_as<Font>(HP<void>(dc->s.font), Kind::font); }
+
+}  // namespace soft::detail
+
+// ---------------------------------------------------------------- contexts
+
+HDC CreateCompatibleDC(HDC dc) {
+  if (dc && !dc_of(dc)) return nullptr;
+  Dc* d = new_dc(Dc::memory);
+  return HP<HDC__>(add_object(d));
+}
+
+BOOL DeleteDC(HDC h) {
+  Dc* dc = dc_of(h);
+  if (!dc) return FALSE;
+  if (dc->type == Dc::window && !dc->painting) {
+    // Window contexts go back with ReleaseDC; DeleteDC frees them as well.
+  }
+  let_go_state(dc->s);
+  for (const DcState& s : dc->saved) let_go_state(s);
+  remove_object(H(h));
+  return TRUE;
+}
+
+HDC GetDC(HWND w) {
+  if (!w) {
+    Dc* d = new_dc(Dc::screen);
+    return HP<HDC__>(add_object(d));
+  }
+  if (!window_of(w)) return nullptr;
+  Dc* d = new_dc(Dc::window);
+  if (!d) return nullptr;
+  d->hwnd = w;
+  return HP<HDC__>(add_object(d));
+}
+
+HDC GetWindowDC(HWND w) {
+  HDC h = GetDC(w);
+  if (Dc* d = dc_of(h)) d->whole_window = w != nullptr;
+  return h;
+}
+
+int ReleaseDC(HWND, HDC h) {
+  Dc* dc = dc_of(h);
+  if (!dc || (dc->type != Dc::window && dc->type != Dc::screen)) return 0;
+  return DeleteDC(h);
+}
+
+HWND WindowFromDC(HDC h) {
+  Dc* dc = dc_of(h);
+  return dc ? dc->hwnd : nullptr;
+}
+
+int SaveDC(HDC h) {
+  Dc* dc = dc_of(h);
+  if (!dc) return 0;
+  if (dc->type == Dc::meta) meta_record(dc, 0x001E, {});
+  try {
+    dc->saved.push_back(dc->s);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  hold_state(dc->s);
+  return int(dc->saved.size());
+}
+
+BOOL RestoreDC(HDC h, int level) {
+  Dc* dc = dc_of(h);
+  if (!dc) return FALSE;
+  int n = int(dc->saved.size());
+  int target = level < 0 ? n + level + 1 : level;
+  if (target < 1 || target > n) return FALSE;
+  if (dc->type == Dc::meta) meta_record(dc, 0x0127, {uint16_t(int16_t(level))});
+  while (int(dc->saved.size()) > target) {
+    let_go_state(dc->saved.back());
+    dc->saved.pop_back();
+  }
+  let_go_state(dc->s);
+  dc->s = dc->saved.back();
+  dc->saved.pop_back();
+  return TRUE;
+}
+
+int GetDeviceCaps(HDC h, int index) {
+  Dc* dc = dc_of(h);
+  if (!dc) return 0;
+  Screen& s = screen();
+  switch (index) {
+    case DRIVERVERSION: return 0x4000;
+    case TECHNOLOGY: return dc->type == Dc::meta ? DT_METAFILE : DT_RASDISPLAY;
+    case HORZSIZE: return int(std::lround(s.width * 25.4 / 96));
+    case VERTSIZE: return int(std::lround(s.height * 25.4 / 96));
+    case HORZRES: return s.width;
+    case VERTRES: return s.height;
+    case BITSPIXEL: return s.depth;
+    case PLANES: return 1;
+    case NUMCOLORS: return s.depth == 8 ? 20 : s.depth == 4 ? 16 : -1;
+    case RASTERCAPS: return 0x7E99 | (palette_device() ? RC_PALETTE : 0);
+    case LOGPIXELSX: case LOGPIXELSY: return 96;
+    case SIZEPALETTE: return palette_device() ? 256 : 0;
+    case NUMRESERVED: return palette_device() ? 20 : 0;
+    case COLORRES: return s.depth == 8 ? 18 : s.depth == 16 ? 16 : 24;
+    default: return 0;
+  }
+}
+
+// ---------------------------------------------------------------- objects
+
+HGDIOBJ GetStockObject(int index) {
+  ensure_stock();
+  if (index < 0 || index > DEFAULT_GUI_FONT || index == 9) return nullptr;
+  return HP<void>(kStockBase + 4 * uintptr_t(index));
+}
+
+HPEN CreatePen(int style, int width, COLORREF colour) {
+  Pen* p = new (std::nothrow) Pen;
+  if (!p) return nullptr;
+  p->style = UINT(style) & PS_STYLE_MASK;
+  if (p->style > PS_INSIDEFRAME) p->style = PS_SOLID;
+  p->width = std::max(0, width);
+  // Wide pens made this way are solid.
+  if (p->width > 1 && p->style != PS_NULL && p->style != PS_INSIDEFRAME) p->style = PS_SOLID;
+  p->colour = colour;
+  return HP<HPEN__>(add_object(p));
+}
+
+HPEN CreatePenIndirect(const LOGPEN* lp) {
+  return lp ? CreatePen(int(lp->lopnStyle), lp->lopnWidth.x, lp->lopnColor) : nullptr;
+}
+
+HPEN ExtCreatePen(DWORD style, DWORD width, const LOGBRUSH* brush, DWORD count, const DWORD* styles) {
+  if (!brush) return nullptr;
+  bool geometric = (style & PS_TYPE_MASK) == PS_GEOMETRIC;
+  if (!geometric && width != 1) return nullptr;
+  if ((style & PS_STYLE_MASK) == PS_USERSTYLE ? (count == 0 || count > 16 || !styles) : count != 0) return nullptr;
+  Pen* p = new (std::nothrow) Pen;
+  if (!p) return nullptr;
+  p->extended = true;
+  p->style = style;
+  p->width = int(std::min<DWORD>(width, 1 << 20));
+  p->colour = brush->lbStyle == BS_NULL ? 0 : brush->lbColor;
+  if (brush->lbStyle == BS_NULL) p->style = (p->style & ~PS_STYLE_MASK) | PS_NULL;
+  for (DWORD i = 0; i < count; ++i) p->dashes.push_back(styles[i]);
+  return HP<HPEN__>(add_object(p));
+}
+
+HBRUSH CreateSolidBrush(COLORREF colour) {
+  Brush* b = new (std::nothrow) Brush;
+  if (!b) return nullptr;
+  b->colour = colour;
+  return HP<HBRUSH__>(add_object(b));
+}
+
+HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
+  if (!lb) return nullptr;
+  Brush* b = new (std::nothrow) Brush;
+  if (!b) return nullptr;
+  b->style = lb->lbStyle == BS_NULL ? BS_NULL : BS_SOLID;  // hatches are drawn solid
+  b->colour = lb->lbColor;
+  b->hatch = lb->lbHatch;
+  return HP<HBRUSH__>(add_object(b));
+}
+
+HBRUSH GetSysColorBrush(int index) {
+  ensure_stock();
+  if (index < 0 || index > COLOR_INFOBK) return nullptr;
+  return HP<HBRUSH__>(kSysBrushBase + 4 * uintptr_t(index));
+}
+
+HGDIOBJ SelectObject(HDC h, HGDIOBJ object) {
+  Dc* dc = dc_of(h);
+  Object* o = find(H(object));
+  if (!dc || !o) return nullptr;
+  uintptr_t* slot = nullptr;
+  switch (o->kind) {
+    case Kind::pen: slot = &dc->s.pen; break;
+    case Kind::brush: slot = &dc->s.brush; break;
+    case Kind::font: slot = &dc->s.font; break;
+    case Kind::bitmap: {
+      if (dc->type != Dc::memory) return nullptr;
+      Bitmap* b = static_cast<Bitmap*>(o);
+      // A bitmap lives in one memory context at a time; its depth must suit.
+      if (o->selected > 0 && H(object) != dc->s.bitmap && !o->stock) return nullptr;
+      if (b->bpp != 1 && b->bpp != screen().depth && !b->dib) return nullptr;
+      slot = &dc->s.bitmap;
+      break;
+    }
+    case Kind::region: {
+      int type = SelectClipRgn(h, HP<HRGN__>(H(object)));
+      return HP<void>(uintptr_t(type));
+    }
+    default: return nullptr;
+  }
+  uintptr_t old = *slot;
+  if (dc->type == Dc::meta && meta_select(dc, H(object)) < 0) return nullptr;
+  hold(H(object));
+  *slot = H(object);
+  let_go(old);
+  return HP<void>(old);
+}
+
+BOOL DeleteObject(HGDIOBJ object) {
+  Object* o = find(H(object));
+  if (!o || o->stock) return o != nullptr;
+  switch (o->kind) {
+    case Kind::pen: case Kind::brush: case Kind::font: case Kind::palette: case Kind::bitmap: case Kind::region: break;
+    default: return FALSE;
+  }
+  meta_object_deleted(H(object));
+  if (o->selected > 0) {
+    o->delete_pending = true;
+    return TRUE;
+  }
+  remove_object(H(object));
+  return TRUE;
+}
+
+HGDIOBJ GetCurrentObject(HDC h, UINT type) {
+  Dc* dc = dc_of(h);
+  if (!dc) return nullptr;
+  switch (type) {
+    case OBJ_PEN: return HP<void>(dc->s.pen);
+    case OBJ_BRUSH: return HP<void>(dc->s.brush);
+    case OBJ_FONT: return HP<void>(dc->s.font);
+    case OBJ_PAL: return HP<void>(dc->s.palette);
+    case OBJ_BITMAP: return HP<void>(dc->s.bitmap);
+    default: return nullptr;
+  }
+}
+
+DWORD GetObjectType(HGDIOBJ object) {
+  Object* o = find(H(object));
+  if (!o) return 0;
+  switch (o->kind) {
+    case Kind::pen: return static_cast<Pen*>(o)->extended ? OBJ_EXTPEN : OBJ_PEN;
+    case Kind::brush: return OBJ_BRUSH;
+    case Kind::font: return OBJ_FONT;
+    case Kind::palette: return OBJ_PAL;
+    case Kind::bitmap: return OBJ_BITMAP;
+    case Kind::region: return OBJ_REGION;
+    case Kind::metafile: return OBJ_METAFILE;
+    case Kind::dc: {
+      Dc* d = static_cast<Dc*>(o);
+      return d->type == Dc::memory ? OBJ_MEMDC : d->type == Dc::meta ? OBJ_METADC : OBJ_DC;
+    }
+    default: return 0;
+  }
+}
+
+namespace {
+int get_object(HGDIOBJ object, int size, void* out, bool wide) {
+  Object* o = find(H(object));
+  if (!o) return 0;
+  auto give = [&](const void* data, int n) {
+    if (!out) return n;
+    if (size < n) n = size;
+    if (n < 0) return 0;
+    std::memcpy(out, data, size_t(n));
+    return n;
+  };
+  switch (o->kind) {
+    case Kind::bitmap: {
+      Bitmap* b = static_cast<Bitmap*>(o);
+      BITMAP bm{0, b->width, b->height, b->stride, 1, WORD(b->bpp), b->dib ? b->bits.data() : nullptr};
+      return give(&bm, int(sizeof bm));
+    }
+    case Kind::pen: {
+      Pen* p = static_cast<Pen*>(o);
+      LOGPEN lp{p->style, {p->width, 0}, p->colour};
+      return give(&lp, int(sizeof lp));
+    }
+    case Kind::brush: {
+      Brush* b = static_cast<Brush*>(o);
+      LOGBRUSH lb{b->style, brush_colour(b), b->hatch};
+      return give(&lb, int(sizeof lb));
+    }
+    case Kind::palette: {
+      WORD n = WORD(static_cast<Palette*>(o)->entries.size());
+      return give(&n, 2);
+    }
+    case Kind::font: {
+      Font* f = static_cast<Font*>(o);
+      if (wide) return give(&f->log, int(sizeof f->log));
+      LOGFONTA a;
+      std::memcpy(&a, &f->log, offsetof(LOGFONTA, lfFaceName));
+      for (int i = 0; i < LF_FACESIZE; ++i) a.lfFaceName[i] = char(f->log.lfFaceName[i] < 256 ? f->log.lfFaceName[i] : '?');
+      return give(&a, int(sizeof a));
+    }
+    default: return 0;
+  }
+}
+}  // namespace
+
+int GetObjectA(HGDIOBJ object, int size, void* out) { return get_object(object, size, out, false); }
+int GetObjectW(HGDIOBJ object, int size, void* out) { return get_object(object, size, out, true); }
+
+// ---------------------------------------------------------------- bitmaps
+
+HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* bits) {
+  if (width < 0 || height < 0 || planes != 1) return nullptr;
+  if (width == 0 || height == 0) width = height = 1, bpp = 1;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
+  Bitmap* b = new (std::nothrow) Bitmap;
+  if (!b || !b->allocate(width, height, int(bpp))) {
+    delete b;
+    return nullptr;
+  }
+  if (bits) std::memcpy(b->bits.data(), bits, b->bits.size());
+  return HP<HBITMAP__>(add_object(b));
+}
+
+HBITMAP CreateCompatibleBitmap(HDC h, int width, int height) {
+  Dc* dc = dc_of(h);
+  if (!dc || width < 0 || height < 0) return nullptr;
+  if (width == 0 || height == 0) return CreateBitmap(1, 1, 1, 1, nullptr);
+  int bpp = screen().depth;
+  if (dc->type == Dc::memory) {
+    // A memory context makes bitmaps like the one it holds: monochrome at first.
+    Bitmap* cur = find_as<Bitmap>(HP<void>(dc->s.bitmap), Kind::bitmap);
+    if (cur) bpp = cur->dib ? screen().depth : cur->bpp;
+  }
+  return CreateBitmap(width, height, 1, UINT(bpp), nullptr);
+}
+
+HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT usage, void** bits, HANDLE, DWORD) {
+  if (bits) *bits = nullptr;
+  if (!info) return nullptr;
+  const BITMAPINFOHEADER& h = info->bmiHeader;
+  int bpp = h.biBitCount;
+  if (h.biWidth <= 0 || h.biHeight == 0 || h.biPlanes != 1) return nullptr;
+  if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return nullptr;
+  Bitmap* b = new (std::nothrow) Bitmap;
+  if (!b || !b->allocate(h.biWidth, h.biHeight < 0 ? -h.biHeight : h.biHeight, bpp, true)) {
+    delete b;
+    return nullptr;
+  }
+  b->bottom_up = h.biHeight > 0;
+  if (bpp <= 8) {
+    size_t n = h.biClrUsed ? std::min<size_t>(h.biClrUsed, size_t(1) << bpp) : size_t(1) << bpp;
+    for (size_t i = 0; i < n; ++i) {
+      if (usage == DIB_RGB_COLORS) {
+        b->colours.push_back(info->bmiColors[i]);
+      } else {
+        const PALETTEENTRY& e = screen().system_palette[reinterpret_cast<const WORD*>(info->bmiColors)[i] & 255];
+        b->colours.push_back({e.peBlue, e.peGreen, e.peRed, 0});
+      }
+    }
+  }
+  uintptr_t handle = add_object(b);
+  if (handle && bits) *bits = b->bits.data();
+  return HP<HBITMAP__>(handle);
+}
+
+LONG GetBitmapBits(HBITMAP h, LONG size, void* bits) {
+  Bitmap* b = find_as<Bitmap>(h, Kind::bitmap);
+  if (!b || size < 0) return 0;
+  if (!bits) return LONG(b->bits.size());
+  LONG n = std::min<LONG>(size, LONG(b->bits.size()));
+  std::memcpy(bits, b->bits.data(), size_t(n));
+  return n;
+}
+
+LONG SetBitmapBits(HBITMAP h, DWORD size, const void* bits) {
+  Bitmap* b = find_as<Bitmap>(h, Kind::bitmap);
+  if (!b || !bits) return 0;
+  size_t n = std::min<size_t>(size, b->bits.size());
+  std::memcpy(b->bits.data(), bits, n);
+  return LONG(n);
+}
+
+int GetDIBits(HDC h, HBITMAP hb, UINT start, UINT lines, void* bits, BITMAPINFO* info, UINT) {
+  Bitmap* b = find_as<Bitmap>(hb, Kind::bitmap);
+  if (!b || !info || !dc_of(h)) return 0;
+  BITMAPINFOHEADER& hd = info->bmiHeader;
+  if (!bits) {
+    hd.biWidth = b->width;
+    hd.biHeight = b->height;
+    hd.biPlanes = 1;
+    hd.biBitCount = WORD(b->bpp);
+    hd.biCompression = BI_RGB;
+    hd.biSizeImage = DWORD(((b->width * b->bpp + 31) / 32) * 4 * b->height);
+    return 1;
+  }
+  if (hd.biBitCount != 24 && hd.biBitCount != 32) return 0;
+  int bytes = hd.biBitCount / 8;
+  int stride = ((b->width * hd.biBitCount + 31) / 32) * 4;
+  bool top_down = hd.biHeight < 0;
+  int done = 0;
+  for (UINT i = 0; i < lines; ++i) {
+    int dib_row = int(start + i);
+    if (dib_row >= b->height) break;
+    int y = top_down ? dib_row : b->height - 1 - dib_row;
+    uint8_t* out = static_cast<uint8_t*>(bits) + size_t(i) * size_t(stride);
+    for (int x = 0; x < b->width; ++x) {
+      COLORREF c = pixel_to_colour(b->bpp, b->get(x, y), b);
+      out[x * bytes] = GetBValue(c), out[x * bytes + 1] = GetGValue(c), out[x * bytes + 2] = GetRValue(c);
+      if (bytes == 4) out[x * bytes + 3] = 0;
+    }
+    ++done;
+  }
+  return done;
+}
+
+int SetDIBitsToDevice(HDC h, int x, int y, DWORD w, DWORD ht, int sx, int sy, UINT start, UINT lines,
+                      const void* bits, const BITMAPINFO* info, UINT) {
+  Dc* dc = dc_of(h);
+  Target t;
+  if (!dc || !bits || !info || !target_of(dc, &t)) return 0;
+  const BITMAPINFOHEADER& hd = info->bmiHeader;
+  if (hd.biBitCount != 24 && hd.biBitCount != 32) return 0;
+  int bytes = hd.biBitCount / 8, stride = ((hd.biWidth * hd.biBitCount + 31) / 32) * 4;
+  int height = hd.biHeight < 0 ? -hd.biHeight : hd.biHeight;
+  for (DWORD r = 0; r < ht; ++r) {
+    int src_y = sy + int(r);  // from the top of the image
+    int dib_row = hd.biHeight < 0 ? src_y : height - 1 - src_y;
+    if (dib_row < int(start) || dib_row >= int(start + lines)) continue;
+    const uint8_t* row = static_cast<const uint8_t*>(bits) + size_t(dib_row - int(start)) * size_t(stride);
+    for (DWORD c = 0; c < w; ++c) {
+      int src_x = sx + int(c);
+      if (src_x < 0 || src_x >= hd.biWidth) continue;
+      const uint8_t* p = row + src_x * bytes;
+      POINT d = to_device(dc, x + int(c), y + int(r));
+      plot(t, d.x, d.y, colour_to_pixel(dc, t.bmp->bpp, RGB(p[2], p[1], p[0])), R2_COPYPEN);
+    }
+  }
+  return int(ht);
+}
+
+// ---------------------------------------------------------------- regions
+
+HRGN CreateRectRgn(int l, int t, int r, int b) {
+  Region* g = new (std::nothrow) Region;
+  if (!g) return nullptr;
+  RECT n = normal(l, t, r, b);
+  if (n.left < n.right && n.top < n.bottom) g->rects.push_back(n);
+  return HP<HRGN__>(add_object(g));
+}
+
+HRGN CreateRectRgnIndirect(const RECT* r) { return r ? CreateRectRgn(r->left, r->top, r->right, r->bottom) : nullptr; }
+
+int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
+  Region* d = find_as<Region>(dest, Kind::region);
+  Region* ra = find_as<Region>(a, Kind::region);
+  Region* rb = find_as<Region>(b, Kind::region);
+  if (!d || !ra || (mode != RGN_COPY && !rb)) return ERROR;
+  try {
+    d->rects = mode == RGN_COPY ? ra->rects : combine(ra->rects, rb->rects, mode);
+  } catch (const std::bad_alloc&) {
+    return ERROR;
+  }
+  return region_type(d->rects);
+}
+
+int GetRgnBox(HRGN h, RECT* r) {
+  Region* g = find_as<Region>(h, Kind::region);
+  if (!g || !r) return ERROR;
+  *r = {0, 0, 0, 0};
+  for (size_t i = 0; i < g->rects.size(); ++i) {
+    const RECT& q = g->rects[i];
+    *r = i == 0 ? q : RECT{std::min(r->left, q.left), std::min(r->top, q.top), std::max(r->right, q.right), std::max(r->bottom, q.bottom)};
+  }
+  return region_type(g->rects);
+}
+
+BOOL PtInRegion(HRGN h, int x, int y) {
+  Region* g = find_as<Region>(h, Kind::region);
+  if (!g) return FALSE;
+  for (const RECT& r : g->rects)
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return TRUE;
+  return FALSE;
+}
+
+int SelectClipRgn(HDC h, HRGN rgn) {
+  Dc* dc = dc_of(h);
+  if (!dc) return ERROR;
+  if (!rgn) {
+    dc->s.has_clip = false;
+    dc->s.clip.clear();
+    return SIMPLEREGION;
+  }
+  Region* g = find_as<Region>(rgn, Kind::region);
+  if (!g) return ERROR;
+  dc->s.has_clip = true;
+  dc->s.clip = g->rects;  // region coordinates are device coordinates
+  return region_type(dc->s.clip);
+}
+
+int IntersectClipRect(HDC h, int l, int t, int r, int b) {
+  Dc* dc = dc_of(h);
+  if (!dc) return ERROR;
+  if (dc->type == Dc::meta) {
+    meta_record(dc, 0x0416, {uint16_t(b), uint16_t(r), uint16_t(t), uint16_t(l)});
+    return SIMPLEREGION;
+  }
+  POINT a = to_device(dc, l, t), c = to_device(dc, r, b);
+  RECT n = normal(a.x, a.y, c.x, c.y);
+  std::vector<RECT> rect;
+  if (n.left < n.right && n.top < n.bottom) rect.push_back(n);
+  if (!dc->s.has_clip) dc->s.clip = rect;
+  else dc->s.clip = combine(dc->s.clip, rect, RGN_AND);
+  dc->s.has_clip = true;
+  return region_type(dc->s.clip);
+}
+
+int ExcludeClipRect(HDC h, int l, int t, int r, int b) {
+  Dc* dc = dc_of(h);
+  if (!dc) return ERROR;
+  POINT a = to_device(dc, l, t), c = to_device(dc, r, b);
+  RECT n = normal(a.x, a.y, c.x, c.y);
+  if (!dc->s.has_clip) dc->s.clip = {RECT{-32768, -32768, 32767, 32767}};
+  dc->s.clip = combine(dc->s.clip, {n}, RGN_DIFF);
+  dc->s.has_clip = true;
+  return region_type(dc->s.clip);
+}
+
+int GetClipBox(HDC h, RECT* r) {
+  Dc* dc = dc_of(h);
+  Target t;
+  if (!dc || !r || !target_of(dc, &t)) return ERROR;
+  *r = {0, 0, 0, 0};
+  for (size_t i = 0; i < t.clip.size(); ++i) {
+    RECT q{t.clip[i].left - t.ox, t.clip[i].top - t.oy, t.clip[i].right - t.ox, t.clip[i].bottom - t.oy};
+    *r = i == 0 ? q : RECT{std::min(r->left, q.left), std::min(r->top, q.top), std::max(r->right, q.right), std::max(r->bottom, q.bottom)};
+  }
+  POINT pts[2] = {{r->left, r->top}, {r->right, r->bottom}};
+  DPtoLP(h, pts, 2);
+  *r = normal(pts[0].x, pts[0].y, pts[1].x, pts[1].y);
+  return region_type(t.clip);
+}
+
+// ---------------------------------------------------------------- palettes
+
+HPALETTE CreatePalette(const LOGPALETTE* lp) {
+  if (!lp || lp->palVersion != 0x300 || lp->palNumEntries == 0 || lp->palNumEntries > 1024) return nullptr;
+  Palette* p = new (std::nothrow) Palette;
+  if (!p) return nullptr;
+  try {
+    p->entries.assign(lp->palPalEntry, lp->palPalEntry + lp->palNumEntries);
+    p->mapping.assign(p->entries.size(), -1);
+  } catch (const std::bad_alloc&) {
+    delete p;
+    return nullptr;
+  }
+  return HP<HPALETTE__>(add_object(p));
+}
+
+HPALETTE SelectPalette(HDC h, HPALETTE pal, BOOL background) {
+  Dc* dc = dc_of(h);
+  if (!dc || !find_as<Palette>(pal, Kind::palette)) return nullptr;
+  uintptr_t old = dc->s.palette;
+  if (dc->type == Dc::meta) {
+    int slot = meta_select(dc, H(pal));
+    if (slot < 0) return nullptr;
+  }
+  hold(H(pal));
+  dc->s.palette = H(pal);
+  dc->s.palette_background = background != 0;
+  let_go(old);
+  return HP<HPALETTE__>(old);
+}
+
+namespace {
+bool slot_free(const Screen& s, int i) {
+  bool reserved = s.palette_use == SYSPAL_STATIC ? (i < 10 || i >= 246)
+                  : s.palette_use == SYSPAL_NOSTATIC ? (i == 0 || i == 255) : false;
+  return !reserved && s.owner[i] == 0;
+}
+
+void release_slots(Screen& s, uintptr_t owner) {
+  for (int i = 0; i < 256; ++i)
+    if (s.owner[i] && (owner == 0 || s.owner[i] == owner)) s.owner[i] = 0;
+}
+
+bool slot_in_use(const Screen& s, int i) { return !slot_free(s, i); }
+}  // namespace
+
+UINT RealizePalette(HDC h) {
+  Dc* dc = dc_of(h);
+  if (!dc) return GDI_ERROR;
+  if (dc->type == Dc::meta) {
+    meta_record(dc, 0x0035, {});
+    return 0;
+  }
+  Palette* p = find_as<Palette>(HP<void>(dc->s.palette), Kind::palette);
+  if (!p || p->stock || !palette_device()) return 0;
+  Screen& s = screen();
+  uintptr_t me = H(HP<void>(dc->s.palette));
+  // A foreground palette takes the free entries first; a background one
+  // keeps the others' entries and uses what is left.
+  release_slots(s, dc->s.palette_background ? me : 0);
+  UINT mapped = 0;
+  for (size_t e = 0; e < p->entries.size(); ++e) {
+    const PALETTEENTRY& c = p->entries[e];
+    int slot = -1;
+    if (c.peFlags & PC_EXPLICIT) {
+      p->mapping[e] = (c.peRed | (c.peGreen << 8)) & 255;
+      continue;
+    }
+    if (!(c.peFlags & (PC_NOCOLLAPSE | PC_RESERVED))) {
+      for (int i = 0; i < 256 && slot < 0; ++i) {
+        const PALETTEENTRY& q = s.system_palette[i];
+        if (slot_in_use(s, i) && q.peRed == c.peRed && q.peGreen == c.peGreen && q.peBlue == c.peBlue) slot = i;
+      }
+      if (slot >= 0) {
+        p->mapping[e] = slot;
+        continue;
+      }
+    }
+    for (int i = 0; i < 256 && slot < 0; ++i)
+      if (slot_free(s, i)) slot = i;
+    if (slot < 0) {
+      int best_d = 1 << 30;
+      for (int i = 0; i < 256; ++i) {
+        const PALETTEENTRY& q = s.system_palette[i];
+        int dr = q.peRed - c.peRed, dg = q.peGreen - c.peGreen, db = q.peBlue - c.peBlue;
+        int d = dr * dr + dg * dg + db * db;
+        if (d < best_d) best_d = d, slot = i;
+      }
+      p->mapping[e] = slot;
+      continue;
+    }
+    s.system_palette[slot] = {c.peRed, c.peGreen, c.peBlue, 0};
+    s.owner[slot] = me;
+    p->mapping[e] = slot;
+    ++mapped;
+  }
+  return mapped;
+}
+
+UINT SetPaletteEntries(HPALETTE h, UINT start, UINT count, const PALETTEENTRY* entries) {
+  Palette* p = find_as<Palette>(h, Kind::palette);
+  if (!p || p->stock || !entries || start >= p->entries.size()) return 0;
+  UINT n = std::min<UINT>(count, UINT(p->entries.size()) - start);
+  for (UINT i = 0; i < n; ++i) p->entries[start + i] = entries[i];
+  return n;
+}
+
+UINT GetPaletteEntries(HPALETTE h, UINT start, UINT count, PALETTEENTRY* entries) {
+  Palette* p = find_as<Palette>(h, Kind::palette);
+  if (!p) return 0;
+  if (!entries) return UINT(p->entries.size());
+  if (start >= p->entries.size()) return 0;
+  UINT n = std::min<UINT>(count, UINT(p->entries.size()) - start);
+  for (UINT i = 0; i < n; ++i) entries[i] = p->entries[start + i];
+  return n;
+}
+
+UINT GetSystemPaletteEntries(HDC h, UINT start, UINT count, PALETTEENTRY* entries) {
+  if (!dc_of(h) || !palette_device()) return 0;
+  if (!entries) return 256;
+  if (start >= 256) return 0;
+  UINT n = std::min<UINT>(count, 256 - start);
+  for (UINT i = 0; i < n; ++i) entries[i] = screen().system_palette[start + i];
+  return n;
+}
+
+UINT SetSystemPaletteUse(HDC h, UINT use) {
+  if (!dc_of(h) || !palette_device()) return SYSPAL_ERROR;
+  if (use != SYSPAL_STATIC && use != SYSPAL_NOSTATIC && use != SYSPAL_NOSTATIC256) return SYSPAL_ERROR;
+  Screen& s = screen();
+  UINT old = s.palette_use;
+  release_slots(s, 0);
+  s.palette_use = use;
+  if (use == SYSPAL_STATIC) {
+    Palette* def = find_as<Palette>(GetStockObject(DEFAULT_PALETTE), Kind::palette);
+    for (int i = 0; i < 10; ++i) {
+      s.system_palette[i] = def->entries[size_t(i)];
+      s.system_palette[246 + i] = def->entries[size_t(10 + i)];
+    }
+  }
+  return old;
+}
+
+UINT GetSystemPaletteUse(HDC h) { return dc_of(h) && palette_device() ? screen().palette_use : SYSPAL_ERROR; }
+
+UINT GetNearestPaletteIndex(HPALETTE h, COLORREF c) {
+  Palette* p = find_as<Palette>(h, Kind::palette);
+  if (!p || p->entries.empty()) return CLR_INVALID;
+  UINT best = 0;
+  int best_d = 1 << 30;
+  for (size_t i = 0; i < p->entries.size(); ++i) {
+    const PALETTEENTRY& e = p->entries[i];
+    int dr = e.peRed - GetRValue(c), dg = e.peGreen - GetGValue(c), db = e.peBlue - GetBValue(c);
+    int d = dr * dr + dg * dg + db * db;
+    if (d < best_d) best_d = d, best = UINT(i);
+  }
+  return best;
+}
+
+COLORREF GetNearestColor(HDC h, COLORREF c) {
+  Dc* dc = dc_of(h);
+  if (!dc) return CLR_INVALID;
+  int bpp = screen().depth;
+  return pixel_to_colour(bpp, colour_to_pixel(dc, bpp, c));
+}
+
+// ---------------------------------------------------------------- attributes
+
+#define DC_ATTR(SetName, GetName, T, field, meta_fn)            \
+  T SetName(HDC h, T v) {                                    \
+    Dc* dc = dc_of(h);                                             \
+    if (!dc) return T(0);                                       \
+    T old = T(dc->s.field);                                  \
+    dc->s.field = decltype(dc->s.field)(v);                        \
+    if (dc->type == Dc::meta) meta_fn;                             \
+    return old;                                                    \
+  }                                                                \
+  T GetName(HDC h) {                                            \
+    Dc* dc = dc_of(h);                                             \
+    return dc ? T(dc->s.field) : T(0);                       \
+  }
+
+DC_ATTR(SetBkMode, GetBkMode, int, bk_mode, meta_record(dc, 0x0102, {uint16_t(v)}))
+DC_ATTR(SetROP2, GetROP2, int, rop2, meta_record(dc, 0x0104, {uint16_t(v)}))
+DC_ATTR(SetPolyFillMode, GetPolyFillMode, int, fill_mode, meta_record(dc, 0x0106, {uint16_t(v)}))
+DC_ATTR(SetTextAlign, GetTextAlign, UINT, align, meta_record(dc, 0x012E, {uint16_t(v), uint16_t(v >> 16)}))
+DC_ATTR(SetArcDirection, GetArcDirection, int, arc_dir, (void)0)
+#undef DC_ATTR
+
+COLORREF SetTextColor(HDC h, COLORREF c) {
+  Dc* dc = dc_of(h);
+  if (!dc) return CLR_INVALID;
+  COLORREF old = dc->s.text;
+  dc->s.text = c;
+  if (dc->type == Dc::meta) meta_record(dc, 0x0209, {uint16_t(c), uint16_t(c >> 16)});
+  return old;
+}
+COLORREF GetTextColor(HDC h) {
+  Dc* dc = dc_of(h);
+  return dc ? dc->s.text : CLR_INVALID;
+}
+COLORREF SetBkColor(HDC h, COLORREF c) {
+  Dc* dc = dc_of(h);
+  if (!dc) return CLR_INVALID;
+  COLORREF old = dc->s.bk;
+  dc->s.bk = c;
+  if (dc->type == Dc::meta) meta_record(dc, 0x0201, {uint16_t(c), uint16_t(c >> 16)});
+  return old;
+}
+COLORREF GetBkColor(HDC h) {
+  Dc* dc = dc_of(h);
+  return dc ? dc->s.bk : CLR_INVALID;
+}
+
+int SetMapMode(HDC h, int mode) {
+  Dc* dc = dc_of(h);
+  if (!dc || mode < MM_TEXT || mode > MM_ANISOTROPIC) return 0;
+  int old = dc->s.map_mode;
+  dc->s.map_mode = mode;
+  if (dc->type == Dc::meta) {
+    meta_record(dc, 0x0103, {uint16_t(mode)});
+    return old;
+  }
+  if (mode == MM_TEXT) dc->s.win_ext = {1, 1}, dc->s.view_ext = {1, 1};
+  else if (mode != MM_ISOTROPIC && mode != MM_ANISOTROPIC) set_metric_extents(dc);
+  return old;
+}
+int GetMapMode(HDC h) {
+  Dc* dc = dc_of(h);
+  return dc ? dc->s.map_mode : 0;
+}
+
+namespace {
+BOOL set_pair(HDC h, int x, int y, bool origin, bool window, POINT* old_p, SIZE* old_s) {
+  Dc* dc = dc_of(h);
+  if (!dc) return FALSE;
+  if (origin) {
+    POINT& p = window ? dc->s.win_org : dc->s.view_org;
+    if (old_p) *old_p = p;
+    p = {x, y};
+  } else {
+    SIZE& s = window ? dc->s.win_ext : dc->s.view_ext;
+    if (old_s) *old_s = s;
+    if (dc->s.map_mode != MM_ISOTROPIC && dc->s.map_mode != MM_ANISOTROPIC) return TRUE;
+    if (x == 0 || y == 0) return FALSE;
+    s = {x, y};
+    if (dc->s.map_mode == MM_ISOTROPIC && dc->type != Dc::meta) {
+      // Same scale both ways: the viewport shrinks along the longer side.
+      double sx = double(dc->s.view_ext.cx) / dc->s.win_ext.cx, sy = double(dc->s.view_ext.cy) / dc->s.win_ext.cy;
+      double m = std::min(std::fabs(sx), std::fabs(sy));
+      dc->s.view_ext = {LONG(std::lround(dc->s.win_ext.cx * m * (sx < 0 ? -1 : 1))),
+                        LONG(std::lround(dc->s.win_ext.cy * m * (sy < 0 ? -1 : 1)))};
+    }
+  }
+  if (dc->type == Dc::meta) {
+    uint16_t fn = window ? (origin ? 0x020B : 0x020C) : (origin ? 0x020D : 0x020E);
+    meta_record(dc, fn, {uint16_t(y), uint16_t(x)});
+  }
+  return TRUE;
+}
+}  // namespace
+
+BOOL SetWindowOrgEx(HDC h, int x, int y, POINT* old) { return set_pair(h, x, y, true, true, old, nullptr); }
+BOOL SetWindowExtEx(HDC h, int x, int y, SIZE* old) { return set_pair(h, x, y, false, true, nullptr, old); }
+BOOL SetViewportOrgEx(HDC h, int x, int y, POINT* old) { return set_pair(h, x, y, true, false, old, nullptr); }
+BOOL SetViewportExtEx(HDC h, int x, int y, SIZE* old) { return set_pair(h, x, y, false, false, nullptr, old); }
+BOOL GetWindowOrgEx(HDC h, POINT* p) {
+  Dc* dc = dc_of(h);
+  if (!dc || !p) return FALSE;
+  *p = dc->s.win_org;
+  return TRUE;
+}
+BOOL GetWindowExtEx(HDC h, SIZE* s) {
+  Dc* dc = dc_of(h);
+  if (!dc || !s) return FALSE;
+  *s = dc->s.win_ext;
+  return TRUE;
+}
+BOOL GetViewportOrgEx(HDC h, POINT* p) {
+  Dc* dc = dc_of(h);
+  if (!dc || !p) return FALSE;
+  *p = dc->s.view_org;
+  return TRUE;
+}
+BOOL GetViewportExtEx(HDC h, SIZE* s) {
+  Dc* dc = dc_of(h);
+  if (!dc || !s) return FALSE;
+  *s = dc->s.view_ext;
+  return TRUE;
+}
+
+BOOL LPtoDP(HDC h, POINT* pts, int count) {
+  Dc* dc = dc_of(h);
+  if (!dc || (!pts && count > 0)) return FALSE;
+  for (int i = 0; i < count; ++i) pts[i] = to_device(dc, pts[i].x, pts[i].y);
+  return TRUE;
+}
+
+BOOL DPtoLP(HDC h, POINT* pts, int count) {
+  Dc* dc = dc_of(h);
+  if (!dc || (!pts && count > 0)) return FALSE;
+  const DcState& s = dc->s;
+  for (int i = 0; i < count; ++i) {
+    double x = (pts[i].x - s.view_org.x) * double(s.win_ext.cx) / s.view_ext.cx + s.win_org.x;
+    double y = (pts[i].y - s.view_org.y) * double(s.win_ext.cy) / s.view_ext.cy + s.win_org.y;
+    pts[i] = {round_half(x), round_half(y)};
+  }
+  return TRUE;
+}
+
+// ---------------------------------------------------------------- drawing
+
+COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
+  Dc* dc = dc_of(h);
+  Target t;
+  if (!dc) return CLR_INVALID;
+  if (dc->type == Dc::meta) {
+    meta_record(dc, 0x041F, {uint16_t(c), uint16_t(c >> 16), uint16_t(y), uint16_t(x)});
+    return c;
+  }
+  if (!target_of(dc, &t)) return CLR_INVALID;
+  POINT d = to_device(dc, x, y);
+  int bx = d.x + t.ox, by = d.y + t.oy;
+  bool inside = false;
+  for (const RECT& r : t.clip) inside = inside || (bx >= r.left && bx < r.right && by >= r.top && by < r.bottom);
+  uint32_t v = colour_to_pixel(dc, t.bmp->bpp, c);
+  // A pixel outside the surface is not set; the colour is still the answer.
+  if (inside) t.bmp->set(bx, by, v);
+  return pixel_to_colour(t.bmp->bpp, v, t.bmp);
+}
+
+COLORREF GetPixel(HDC h, int x, int y) {
+  Dc* dc = dc_of(h);
+  Target t;
+  if (!dc || !target_of(dc, &t)) return CLR_INVALID;
+  POINT d = to_device(dc, x, y);
+  int bx = d.x + t.ox, by = d.y + t.oy;
+  bool inside = false;
+  for (const RECT& r : t.clip) inside = inside || (bx >= r.left && bx < r.right && by >= r.top && by < r.bottom);
+  if (!inside) return CLR_INVALID;
+  return pixel_to_colour(t.bmp->bpp, t.bmp->get(bx, by), t.bmp);
+}
+
+BOOL MoveToEx(HDC h, int x, int y, POINT* old) {
+  Dc* dc = dc_of(h);
+  if (!dc) return FALSE;
+  if (old) *old = dc->s.pos;
+  dc->s.pos = {x, y};
+  if (dc->type == Dc::meta) meta_record(dc, 0x0214, {uint16_t(y), uint16_t(x)});
+  return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC h, POINT* p) {
+  Dc* dc = dc_of(h);
+  if (!dc || !p) return FALSE;
+  *p = dc->s.pos;
+  return TRUE;
+}
+
+BOOL LineTo(HDC h, int x, int y) {
+  Dc* dc = dc_of(h);
+  if (!dc) return FALSE;
+  if (dc->type == Dc::meta) {
+    meta_record(dc, 0x0213, {uint16_t(y), uint16_t(x)});
+    dc->s.pos = {x, y};
+    return TRUE;
+  }
+  stroke(dc, {to_device(dc, dc->s.pos.x, dc->s.pos.y), to_device(dc, x, y)}, false);
+  dc->s.pos = {x, y};
+  return TRUE;
+}
+
+namespace {
+void record_points(Dc* dc, uint16_t fn, const POINT* pts, int count) {
+  std::vector<uint16_t> w{uint16_t(count)};
+  for (int i = 0; i < count; ++i) w.push_back(uint16_t(pts[i].x)), w.push_back(uint16_t(pts[i].y));
+  meta_record_words(dc, fn, w);
+}
+}  // namespace
+
+BOOL Polyline(HDC h, const POINT* pts, int count) {
+  Dc* dc = dc_of(h);
+  if (!dc || !pts || count < 2) return FALSE;
+  if (dc->type == Dc::meta) {
+    record_points(dc, 0x0325, pts, count);
+    return TRUE;
+  }
+  stroke(dc, device_points(dc, pts, count), false);
+  return TRUE;
+}
+
+BOOL Polygon(HDC h, const POINT* pts, int count) {
+  Dc* dc = dc_of(h);
+  if (!dc || !pts || count < 2) return FALSE;
+  if (dc->type == Dc::meta) {
+    record_points(dc, 0x0324, pts, count);
+    return TRUE;
+  }
+  std::vector<POINT> d = device_points(dc, pts, count);
+  fill_device_polygon(dc, d, dc->s.fill_mode);
+  stroke(dc, d, true);
+  return TRUE;
+}
+
+BOOL Rectangle(HDC h, int l, int t, int r, int b) {
+  Dc* dc = dc_of(h);
+  if (!dc) return FALSE;
+  if (dc->type == Dc::meta) {
+    meta_record(dc, 0x041B, {uint16_t(b), uint16_t(r), uint16_t(t), uint16_t(l)});
+    return TRUE;
+  }
+  POINT a = to_device(dc, l, t), c = to_device(dc, r, b);
+  RECT n = normal(a.x, a.y, c.x, c.y);
+  Pen* pen = find_as<Pen>(HP<void>(dc->s.pen), Kind::pen);
+  bool has_pen = pen && (pen->style & PS_STYLE_MASK) != PS_NULL;
+  // The figure covers left to right - 1 and top to bottom - 1; without a
+  // pen one pixel less each way.
+  n.right -= 1, n.bottom -= 1;
+  if (n.right < n.left || n.bottom < n.top) return TRUE;
+  Target tg;
+  uint32_t v;
+  if (target_of(dc, &tg) && brush_pixel(dc, tg, &v)) {
+    RECT f = has_pen ? RECT{n.left + 1, n.top + 1, n.right, n.bottom} : n;
+    if (has_pen && pen->width > 1 && !(pen->extended && (pen->style & PS_TYPE_MASK) != PS_GEOMETRIC)) f = n;
+    for (int y = f.top; y < f.bottom; ++y) fill_span(tg, f.left, f.right, y, v, dc->s.rop2);
+  }
+  if (has_pen) stroke(dc, {{n.left, n.top}, {n.right, n.top}, {n.right, n.bottom}, {n.left, n.bottom}}, true);
+  return TRUE;
+}
+
+BOOL Ellipse(HDC h, int l, int t, int r, int b) {
+  Dc* dc = dc_of(h);
+  if (!dc) return FALSE;
+  if (dc->type == Dc::meta) {
+    meta_record(dc, 0x0418, {uint16_t(b), uint16_t(r), uint16_t(t), uint16_t(l)});
+    return TRUE;
+  }
+  return draw_elliptic(dc, l, t, r, b, 0, 0, 0, 0, Shape::ellipse);
+}
+
+namespace {
+BOOL arc_like(HDC h, uint16_t fn, Shape shape, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  Dc* dc = dc_of(h);
+  if (!dc) return FALSE;
+  if (dc->type == Dc::meta) {
+    meta_record(dc, fn, {uint16_t(y2), uint16_t(x2), uint16_t(y1), uint16_t(x1), uint16_t(b), uint16_t(r),
+                         uint16_t(t), uint16_t(l)});
+    return TRUE;
+  }
+  return draw_elliptic(dc, l, t, r, b, x1, y1, x2, y2, shape);
+}
+}  // namespace
+
+BOOL Arc(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  return arc_like(h, 0x0817, Shape::arc, l, t, r, b, x1, y1, x2, y2);
+}
+BOOL Chord(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  return arc_like(h, 0x0830, Shape::chord, l, t, r, b, x1, y1, x2, y2);
+}
+BOOL Pie(HDC h, int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+  return arc_like(h, 0x081A, Shape::pie, l, t, r, b, x1, y1, x2, y2);
+}
+
+namespace {
+// The ternary raster operation on pixel values: the operation code's byte
+// is the truth table over pattern, source and destination bits.
+uint32_t rop3(DWORD rop, uint32_t p, uint32_t s, uint32_t d, int bpp) {
+  unsigned code = (rop >> 16) & 0xFF;
+  switch (code) {
+    case 0xCC: return s;
+    case 0xF0: return p;
+    default: break;
+  }
+  uint32_t mask = bpp >= 24 ? 0xFFFFFFu : ((1u << bpp) - 1), r = 0;
+  for (unsigned i = 0; i < 8; ++i) {
+    if (!((code >> i) & 1)) continue;
+    uint32_t term = ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    r |= term;
+  }
+  return r & mask;
+}
+
+bool rop_uses_source(DWORD rop) {
+  unsigned c = (rop >> 16) & 0xFF;
+  return ((c >> 2) & 0x33) != (c & 0x33);
+}
+
+void pat_fill(Dc* dc, RECT r, DWORD rop, HBRUSH brush_handle) {
+  Target t;
+  if (!target_of(dc, &t)) return;
+  Brush* b = brush_handle ? brush_of(brush_handle) : find_as<Brush>(HP<void>(dc->s.brush), Kind::brush);
+  uint32_t p = 0;
+  bool uses_pattern = (((rop >> 16) >> 4) & 0x0F) != (((rop >> 16)) & 0x0F);
+  if (uses_pattern) {
+    if (!b || b->style == BS_NULL) return;
+    p = colour_to_pixel(dc, t.bmp->bpp, brush_colour(b));
+  }
+  for (int y = r.top; y < r.bottom; ++y) {
+    int by = y + t.oy;
+    for (const RECT& c : t.clip) {
+      if (by < c.top || by >= c.bottom) continue;
+      int a = std::max<int>(r.left + t.ox, c.left), e = std::min<int>(r.right + t.ox, c.right);
+      for (int bx = a; bx < e; ++bx) t.bmp->set(bx, by, rop3(rop, p, 0, t.bmp->get(bx, by), t.bmp->bpp));
+    }
+  }
+}
+}  // namespace
+
+BOOL PatBlt(HDC h, int x, int y, int w, int ht, DWORD rop) {
+  Dc* dc = dc_of(h);
+  if (!dc) return FALSE;
+  if (dc->type == Dc::meta) {
+    meta_record(dc, 0x061D, {uint16_t(rop), uint16_t(rop >> 16), uint16_t(ht), uint16_t(w), uint16_t(y), uint16_t(x)});
+    return TRUE;
+  }
+  POINT a = to_device(dc, x, y), c = to_device(dc, x + w, y + ht);
+  pat_fill(dc, normal(a.x, a.y, c.x, c.y), rop, nullptr);
+  return TRUE;
+}
+
+int FillRect(HDC h, const RECT* r, HBRUSH brush) {
+  Dc* dc = dc_of(h);
+  if (!dc || !r || !brush_of(brush)) return 0;
+  if (dc->type == Dc::meta) {
+    // As Win32 records it: the brush selected, a pattern copy, the old one back.
+    HGDIOBJ old = SelectObject(h, brush);
+    PatBlt(h, r->left, r->top, r->right - r->left, r->bottom - r->top, PATCOPY);
+    if (old) SelectObject(h, old);
+    return 1;
+  }
+  if (r->right <= r->left || r->bottom <= r->top) return 1;
+  POINT a = to_device(dc, r->left, r->top), c = to_device(dc, r->right, r->bottom);
+  pat_fill(dc, normal(a.x, a.y, c.x, c.y), PATCOPY, brush);
+  return 1;
+}
+
+int FrameRect(HDC h, const RECT* r, HBRUSH brush) {
+  if (!r || r->right <= r->left || r->bottom <= r->top) return 0;
+  RECT sides[4] = {{r->left, r->top, r->right, r->top + 1},
+                   {r->left, r->bottom - 1, r->right, r->bottom},
+                   {r->left, r->top, r->left + 1, r->bottom},
+                   {r->right - 1, r->top, r->right, r->bottom}};
+  for (const RECT& s : sides) FillRect(h, &s, brush);
+  return 1;
+}
+
+BOOL InvertRect(HDC h, const RECT* r) {
+  if (!r) return FALSE;
+  return PatBlt(h, r->left, r->top, r->right - r->left, r->bottom - r->top, DSTINVERT);
+}
+
+BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, int sw, int sh, DWORD rop) {
+  Dc* dd = dc_of(dest);
+  if (!dd) return FALSE;
+  if (dd->type == Dc::meta) return FALSE;
+  Dc* sd = src ? dc_of(src) : nullptr;
+  bool need_src = rop_uses_source(rop);
+  if (need_src && !sd) return FALSE;
+  Target dt, st;
+  if (!target_of(dd, &dt)) return FALSE;
+  if (need_src && !target_of(sd, &st)) return FALSE;
+  POINT d0 = to_device(dd, x, y), d1 = to_device(dd, x + w, y + h);
+  POINT s0 = need_src ? to_device(sd, sx, sy) : POINT{0, 0};
+  POINT s1 = need_src ? to_device(sd, sx + sw, sy + sh) : POINT{0, 0};
+  int dw = d1.x - d0.x, dh = d1.y - d0.y, sww = s1.x - s0.x, shh = s1.y - s0.y;
+  if (dw == 0 || dh == 0) return TRUE;
+  Brush* b = find_as<Brush>(HP<void>(dd->s.brush), Kind::brush);
+  uint32_t pat = b && b->style != BS_NULL ? colour_to_pixel(dd, dt.bmp->bpp, brush_colour(b)) : 0;
+  // Copy the source first: it may overlap the destination.
+  std::vector<uint32_t> src_pixels;
+  int aw = std::abs(dw), ah = std::abs(dh);
+  std::vector<uint8_t> valid;
+  if (need_src) {
+    try {
+      src_pixels.assign(size_t(aw) * size_t(ah), 0);
+      valid.assign(size_t(aw) * size_t(ah), 0);
+    } catch (const std::bad_alloc&) {
+      return FALSE;
+    }
+    Bitmap* sb = st.bmp;
+    int dbpp = dt.bmp->bpp, sbpp = sb->bpp;
+    COLORREF text = dd->s.text, bk = dd->s.bk;
+    uint32_t mono_bk = colour_to_pixel(sd, sbpp, sd->s.bk);
+    for (int j = 0; j < ah; ++j) {
+      for (int i = 0; i < aw; ++i) {
+        int u = dw > 0 ? i : aw - 1 - i, v = dh > 0 ? j : ah - 1 - j;
+        int px = s0.x + int(std::floor((u + 0.5) * sww / double(aw))) + st.ox;
+        int py = s0.y + int(std::floor((v + 0.5) * shh / double(ah))) + st.oy;
+        bool inside = false;
+        for (const RECT& c : st.clip) inside = inside || (px >= c.left && px < c.right && py >= c.top && py < c.bottom);
+        if (!inside) continue;
+        uint32_t sv = sb->get(px, py), out;
+        if (sbpp == dbpp && !(sb->dib && sbpp <= 8)) out = sv;
+        else if (sbpp == 1 && !sb->dib) out = colour_to_pixel(dd, dbpp, sv ? bk : text);
+        else if (dbpp == 1) out = (sv == mono_bk) ? 1u : 0u;
+        else out = colour_to_pixel(dd, dbpp, pixel_to_colour(sbpp, sv, sb));
+        src_pixels[size_t(j) * size_t(aw) + size_t(i)] = out;
+        valid[size_t(j) * size_t(aw) + size_t(i)] = 1;
+      }
+    }
+  }
+  int left = std::min(d0.x, d1.x), top = std::min(d0.y, d1.y);
+  for (int j = 0; j < ah; ++j) {
+    for (int i = 0; i < aw; ++i) {
+      if (need_src && !valid[size_t(j) * size_t(aw) + size_t(i)]) continue;
+      int bx = left + i + dt.ox, by = top + j + dt.oy;
+      bool inside = false;
+      for (const RECT& c : dt.clip) inside = inside || (bx >= c.left && bx < c.right && by >= c.top && by < c.bottom);
+      if (!inside) continue;
+      uint32_t s = need_src ? src_pixels[size_t(j) * size_t(aw) + size_t(i)] : 0;
+      dt.bmp->set(bx, by, rop3(rop, pat, s, dt.bmp->get(bx, by), dt.bmp->bpp));
+    }
+  }
+  return TRUE;
+}
+
+BOOL BitBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, DWORD rop) {
+  return StretchBlt(dest, x, y, w, h, src, sx, sy, w, h, rop);
+}
+
+BOOL GdiFlush() { return TRUE; }
+
+}  // namespace host

@@ -1,0 +1,507 @@
+// GDI conformance: where lines, fills, ellipses and wide pens put their
+// pixels, mixing modes, block transfers, clipping, mapping modes and the
+// layouts of bitmap bits. The expected pictures are Win32's.
+#include <cstring>
+
+#include "host_test.h"
+
+using namespace hosttest;
+
+namespace {
+
+void pen_line(HDC dc, int x0, int y0, int x1, int y1) {
+  MoveToEx(dc, x0, y0, nullptr);
+  LineTo(dc, x1, y1);
+}
+
+HPEN ext_pen(DWORD style, DWORD width, COLORREF colour = 0) {
+  LOGBRUSH lb{BS_SOLID, colour, 0};
+  return ExtCreatePen(style, width, &lb, 0, nullptr);
+}
+
+void with_pen(HDC dc, HPEN pen, void (*draw)(HDC)) {
+  HGDIOBJ old = SelectObject(dc, pen);
+  draw(dc);
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// The picture of `draw` on a 14 x 14 canvas, with the light grey brush; the
+// rows below the expected ones must stay white.
+::testing::AssertionResult draws(void (*draw)(HDC), const char* expected) {
+  Canvas c(14, 14);
+  HGDIOBJ old_brush = SelectObject(c.dc, GetStockObject(LTGRAY_BRUSH));
+  draw(c.dc);
+  SelectObject(c.dc, old_brush);
+  std::string all = c.map(), want = expected;
+  std::string head = all.substr(0, want.size());
+  bool rest_blank = all.find_first_of("#+", want.size()) == std::string::npos;
+  if (head == want && rest_blank) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "drawn:\n" << all << "expected:\n" << want;
+}
+
+struct Picture {
+  const char* name;
+  const char* expected;
+};
+
+}  // namespace
+
+// A line leaves out its end pixel; between two pixels the one with the
+// smaller minor coordinate is taken.
+TEST(Lines, PixelsInEveryOctantAndOnTies) {
+  struct Case { int x, y; const char* pixels; };
+  const Case cases[] = {
+      {14, 11, "8,8 9,8 10,9 11,9 12,10 13,10 "},
+      {11, 14, "8,8 8,9 9,10 9,11 10,12 10,13 "},
+      {5, 14, "8,8 7,9 7,10 6,11 6,12 5,13 "},
+      {2, 11, "7,8 8,8 5,9 6,9 3,10 4,10 "},
+      {2, 5, "3,5 4,6 5,6 6,7 7,7 8,8 "},
+      {5, 2, "5,3 6,4 6,5 7,6 7,7 8,8 "},
+      {11, 2, "10,3 10,4 9,5 9,6 8,7 8,8 "},
+      {14, 5, "13,5 11,6 12,6 9,7 10,7 8,8 "},
+      {14, 10, "8,8 9,8 10,9 11,9 12,9 13,10 "},
+      {2, 10, "7,8 8,8 4,9 5,9 6,9 3,10 "},
+      {14, 6, "13,6 10,7 11,7 12,7 8,8 9,8 "},
+      {2, 6, "3,6 4,7 5,7 6,7 7,8 8,8 "},
+      {10, 14, "8,8 8,9 9,10 9,11 9,12 10,13 "},
+      {6, 14, "8,8 8,9 7,10 7,11 7,12 6,13 "},
+      {10, 2, "10,3 9,4 9,5 9,6 8,7 8,8 "},
+      {6, 2, "6,3 7,4 7,5 7,6 8,7 8,8 "},
+      {13, 13, "8,8 9,9 10,10 11,11 12,12 "},
+      {3, 13, "8,8 7,9 6,10 5,11 4,12 "},
+      {8, 15, "8,8 8,9 8,10 8,11 8,12 8,13 8,14 "},
+      {15, 8, "8,8 9,8 10,8 11,8 12,8 13,8 14,8 "},
+  };
+  for (const Case& k : cases) {
+    Canvas c(17, 17);
+    pen_line(c.dc, 8, 8, k.x, k.y);
+    EXPECT_EQ(c.ink(), k.pixels) << "line from (8, 8) to (" << k.x << ", " << k.y << ")";
+  }
+}
+
+TEST(Lines, PolylineSharesVerticesAndDropsTheLastPixel) {
+  Canvas c(10, 10);
+  POINT p[] = {{1, 1}, {6, 1}, {6, 5}};
+  Polyline(c.dc, p, 3);
+  EXPECT_EQ(c.ink(), "1,1 2,1 3,1 4,1 5,1 6,1 6,2 6,3 6,4 ");
+  POINT cur;
+  GetCurrentPositionEx(c.dc, &cur);
+  EXPECT_EQ(cur.x, 0) << "Polyline leaves the current position alone";
+  MoveToEx(c.dc, 2, 8, nullptr);
+  LineTo(c.dc, 2, 8);
+  EXPECT_EQ(c.count_ink(), 9) << "a line of no length draws nothing";
+}
+
+TEST(Lines, DashedCosmeticPen) {
+  Canvas c(50, 3);
+  HPEN dash = CreatePen(PS_DASH, 1, 0);
+  HGDIOBJ old = SelectObject(c.dc, dash);
+  pen_line(c.dc, 0, 1, 50, 1);
+  SelectObject(c.dc, old);
+  DeleteObject(dash);
+  EXPECT_EQ(c.map(), std::string(50, '.') + "\n" + std::string(18, '#') + std::string(6, '.') + std::string(18, '#') +
+                         std::string(6, '.') + "##\n" + std::string(50, '.') + "\n");
+}
+
+TEST(Lines, NotMixInvertsAndTwiceRestores) {
+  Canvas c(12, 4);
+  SetROP2(c.dc, R2_NOT);
+  pen_line(c.dc, 1, 1, 10, 1);
+  EXPECT_EQ(c.count_ink(), 9);
+  EXPECT_EQ(GetPixel(c.dc, 1, 1), RGB(0, 0, 0));
+  pen_line(c.dc, 1, 1, 10, 1);
+  EXPECT_EQ(c.count_ink(), 0);
+  EXPECT_EQ(GetROP2(c.dc), R2_NOT);
+}
+
+TEST(Figures, RectanglesPolygonsEllipsesAndWidePens) {
+  struct Figure { const char* name; void (*draw)(HDC); };
+  const Figure figures[] = {
+      {"rect", [](HDC dc) { Rectangle(dc, 1, 1, 7, 5); }},
+      {"rect null pen", [](HDC dc) { SelectObject(dc, GetStockObject(NULL_PEN)); Rectangle(dc, 1, 1, 7, 5); }},
+      {"ellipse 10x7", [](HDC dc) { Ellipse(dc, 1, 1, 11, 8); }},
+      {"ellipse 5x5", [](HDC dc) { Ellipse(dc, 1, 1, 6, 6); }},
+      {"polygon", [](HDC dc) { POINT p[] = {{1, 1}, {10, 2}, {6, 9}}; Polygon(dc, p, 3); }},
+      {"star alt", [](HDC dc) {
+         POINT p[] = {{6, 0}, {9, 11}, {0, 4}, {12, 4}, {3, 11}};
+         SelectObject(dc, GetStockObject(NULL_PEN));
+         Polygon(dc, p, 5);
+       }},
+      {"wide flat", [](HDC dc) { with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 5), [](HDC d) { pen_line(d, 3, 5, 10, 5); }); }},
+      {"wide square", [](HDC dc) { with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_SQUARE, 5), [](HDC d) { pen_line(d, 3, 5, 10, 5); }); }},
+      {"wide round", [](HDC dc) { with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 5), [](HDC d) { pen_line(d, 3, 5, 10, 5); }); }},
+      {"wide 4", [](HDC dc) { with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 4), [](HDC d) { pen_line(d, 3, 5, 10, 5); }); }},
+      {"miter", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 5), [](HDC d) {
+           POINT q[] = {{2, 4}, {9, 4}, {9, 12}};
+           Polyline(d, q, 3);
+         });
+       }},
+      {"dot ellipse", [](HDC dc) { with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 5), [](HDC d) { Ellipse(d, 6, 6, 7, 7); }); }},
+  };
+  const Picture pictures[] = {
+    {"rect",
+     "..............\n"
+     ".######.......\n"
+     ".#++++#.......\n"
+     ".#++++#.......\n"
+     ".######.......\n"
+     "..............\n"},
+    {"rect null pen",
+     "..............\n"
+     ".+++++........\n"
+     ".+++++........\n"
+     ".+++++........\n"
+     "..............\n"},
+    {"ellipse 10x7",
+     "..............\n"
+     "....####......\n"
+     "..##++++##....\n"
+     ".#++++++++#...\n"
+     ".#++++++++#...\n"
+     ".#++++++++#...\n"
+     "..##++++##....\n"
+     "....####......\n"
+     "..............\n"},
+    {"ellipse 5x5",
+     "..............\n"
+     "..###.........\n"
+     ".#+++#........\n"
+     ".#+++#........\n"
+     ".#+++#........\n"
+     "..###.........\n"
+     "..............\n"},
+    {"polygon",
+     "..............\n"
+     ".#####........\n"
+     "..#+++#####...\n"
+     "..#++++++#....\n"
+     "...#+++++#....\n"
+     "...#++++#.....\n"
+     "....#+++#.....\n"
+     ".....#+#......\n"
+     ".....#+#......\n"
+     "......#.......\n"
+     "..............\n"},
+    {"star alt",
+     "..............\n"
+     "......+.......\n"
+     "......+.......\n"
+     "......+.......\n"
+     "+++++...++++..\n"
+     "..+++...+++...\n"
+     "...++...++....\n"
+     "....+...+.....\n"
+     "....++.++.....\n"
+     "....++.++.....\n"
+     "....+...+.....\n"
+     "..............\n"},
+    {"wide flat",
+     "..............\n"
+     "..............\n"
+     "..............\n"
+     "...#######....\n"
+     "...#######....\n"
+     "...#######....\n"
+     "...#######....\n"
+     "...#######....\n"
+     "..............\n"},
+    {"wide square",
+     "..............\n"
+     "..............\n"
+     "..............\n"
+     ".###########..\n"
+     ".###########..\n"
+     ".###########..\n"
+     ".###########..\n"
+     ".###########..\n"
+     "..............\n"},
+    {"wide round",
+     "..............\n"
+     "..............\n"
+     "..............\n"
+     "..##########..\n"
+     ".############.\n"
+     ".############.\n"
+     ".############.\n"
+     "..##########..\n"
+     "..............\n"},
+    {"wide 4",
+     "..............\n"
+     "..............\n"
+     "..............\n"
+     "...#######....\n"
+     "...#######....\n"
+     "...#######....\n"
+     "...#######....\n"
+     "..............\n"},
+    {"miter",
+     "..............\n"
+     "..............\n"
+     "..##########..\n"
+     "..##########..\n"
+     "..##########..\n"
+     "..##########..\n"
+     "..##########..\n"
+     ".......#####..\n"
+     ".......#####..\n"
+     ".......#####..\n"
+     ".......#####..\n"
+     ".......#####..\n"
+     "..............\n"},
+    {"dot ellipse",
+     "..............\n"
+     "..............\n"
+     "..............\n"
+     "..............\n"
+     ".....###......\n"
+     "....#####.....\n"
+     "....#####.....\n"
+     "....#####.....\n"
+     ".....###......\n"
+     "..............\n"},
+  };
+  ASSERT_EQ(std::size(figures), std::size(pictures));
+  for (size_t i = 0; i < std::size(figures); ++i) EXPECT_TRUE(draws(figures[i].draw, pictures[i].expected)) << figures[i].name;
+}
+
+TEST(Figures, WindingFillsTheStarsMiddle) {
+  Canvas alt(14, 14), wind(14, 14);
+  POINT p[] = {{6, 0}, {9, 11}, {0, 4}, {12, 4}, {3, 11}};
+  for (Canvas* c : {&alt, &wind}) {
+    SelectObject(c->dc, GetStockObject(NULL_PEN));
+    SelectObject(c->dc, GetStockObject(BLACK_BRUSH));
+    if (c == &wind) SetPolyFillMode(c->dc, WINDING);
+    Polygon(c->dc, p, 5);
+  }
+  EXPECT_EQ(GetPixel(alt.dc, 6, 6), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(wind.dc, 6, 6), RGB(0, 0, 0));
+  EXPECT_GT(wind.count_ink(), alt.count_ink());
+}
+
+// Arcs, chords and pies stay on the ellipse of their box and on their side.
+TEST(Figures, ArcChordAndPieKeepToTheirPart) {
+  Canvas arc(14, 14), chord(14, 14), pie(14, 14);
+  SelectObject(arc.dc, GetStockObject(NULL_BRUSH));
+  SelectObject(chord.dc, GetStockObject(LTGRAY_BRUSH));
+  SelectObject(pie.dc, GetStockObject(LTGRAY_BRUSH));
+  Arc(arc.dc, 1, 1, 12, 12, 12, 6, 1, 6);  // upper half, counter-clockwise
+  Chord(chord.dc, 1, 1, 12, 12, 12, 6, 1, 6);
+  Pie(pie.dc, 1, 1, 12, 12, 12, 6, 6, 1);  // upper right quarter
+  SelectObject(chord.dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(pie.dc, GetStockObject(WHITE_BRUSH));
+  RECT a = arc.ink_box();
+  EXPECT_EQ(a.left, 1);
+  EXPECT_EQ(a.right, 11);
+  EXPECT_EQ(a.top, 1);
+  EXPECT_LE(a.bottom, 7);
+  EXPECT_EQ(chord.ink_box().bottom, a.bottom) << "the chord closes the upper half";
+  EXPECT_EQ(GetPixel(chord.dc, 6, 3), RGB(192, 192, 192)) << "inside is the brush";
+  RECT p = pie.ink_box();
+  EXPECT_GE(p.left, 5);
+  EXPECT_EQ(p.right, 11);
+  EXPECT_LE(p.bottom, 7);
+  EXPECT_EQ(GetPixel(pie.dc, 8, 4), RGB(192, 192, 192));
+}
+
+TEST(Pixels, SetPixelGetPixelAndOutside) {
+  Canvas c(4, 4);
+  EXPECT_EQ(SetPixel(c.dc, 1, 2, RGB(10, 20, 30)), RGB(10, 20, 30));
+  EXPECT_EQ(GetPixel(c.dc, 1, 2), RGB(10, 20, 30));
+  EXPECT_EQ(GetPixel(c.dc, 4, 0), CLR_INVALID);
+  EXPECT_EQ(GetPixel(c.dc, -1, 0), CLR_INVALID);
+}
+
+TEST(Blocks, BitBltPatBltAndFillRect) {
+  Canvas a(8, 8), b(8, 8);
+  RECT r{2, 2, 5, 4};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(a.dc, &r, red);
+  EXPECT_EQ(GetPixel(a.dc, 2, 2), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(a.dc, 5, 2), RGB(255, 255, 255)) << "FillRect leaves out the right edge";
+  EXPECT_EQ(GetPixel(a.dc, 2, 4), RGB(255, 255, 255)) << "and the bottom edge";
+  ASSERT_TRUE(BitBlt(b.dc, 1, 1, 4, 3, a.dc, 2, 2, SRCCOPY));
+  EXPECT_EQ(GetPixel(b.dc, 1, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(b.dc, 3, 2), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(b.dc, 4, 1), RGB(255, 255, 255));
+  PatBlt(b.dc, 0, 0, 8, 8, DSTINVERT);
+  EXPECT_EQ(GetPixel(b.dc, 1, 1), RGB(0, 255, 255));
+  EXPECT_EQ(GetPixel(b.dc, 7, 7), RGB(0, 0, 0));
+  HGDIOBJ old = SelectObject(b.dc, red);
+  PatBlt(b.dc, 0, 0, 2, 2, PATINVERT);
+  EXPECT_EQ(GetPixel(b.dc, 0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(b.dc, 1, 1), RGB(255, 255, 255));
+  PatBlt(b.dc, 6, 6, 2, 2, WHITENESS);
+  EXPECT_EQ(GetPixel(b.dc, 7, 7), RGB(255, 255, 255));
+  SelectObject(b.dc, old);
+  DeleteObject(red);
+  // Overlapping copy within one bitmap moves the picture intact.
+  Canvas s(8, 1);
+  for (int x = 0; x < 4; ++x) SetPixel(s.dc, x, 0, RGB(x * 10, 0, 0));
+  BitBlt(s.dc, 2, 0, 4, 1, s.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(s.dc, 5, 0), RGB(30, 0, 0));
+  EXPECT_EQ(GetPixel(s.dc, 2, 0), RGB(0, 0, 0));
+}
+
+TEST(Clipping, RegionsIntersectionAndSavedStates) {
+  Canvas c(10, 10);
+  HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  RECT all{0, 0, 10, 10};
+  int saved = SaveDC(c.dc);
+  EXPECT_EQ(saved, 1);
+  HRGN rgn = CreateRectRgn(2, 2, 6, 6);
+  EXPECT_EQ(SelectClipRgn(c.dc, rgn), SIMPLEREGION);
+  DeleteObject(rgn);  // the context keeps a copy
+  EXPECT_EQ(IntersectClipRect(c.dc, 4, 0, 10, 10), SIMPLEREGION);
+  FillRect(c.dc, &all, black);
+  EXPECT_EQ(c.count_ink(), 2 * 4);
+  RECT box;
+  EXPECT_EQ(GetClipBox(c.dc, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 4);
+  EXPECT_EQ(box.right, 6);
+  ASSERT_TRUE(RestoreDC(c.dc, -1));
+  c.clear();
+  FillRect(c.dc, &all, black);
+  EXPECT_EQ(c.count_ink(), 100) << "restoring drops the clip";
+  EXPECT_FALSE(RestoreDC(c.dc, -1)) << "nothing left to restore";
+  HRGN a = CreateRectRgn(0, 0, 4, 4), b = CreateRectRgn(2, 2, 6, 6), d = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(CombineRgn(d, a, b, RGN_OR), COMPLEXREGION);
+  EXPECT_TRUE(PtInRegion(d, 5, 5));
+  EXPECT_FALSE(PtInRegion(d, 5, 1));
+  EXPECT_EQ(CombineRgn(d, a, b, RGN_AND), SIMPLEREGION);
+  EXPECT_EQ(GetRgnBox(d, &box), SIMPLEREGION);
+  EXPECT_EQ(box.left, 2);
+  EXPECT_EQ(box.bottom, 4);
+  EXPECT_EQ(CombineRgn(d, a, a, RGN_DIFF), NULLREGION);
+  DeleteObject(a);
+  DeleteObject(b);
+  DeleteObject(d);
+}
+
+TEST(Mapping, AnisotropicScaleAndOrigins) {
+  Canvas c(20, 20);
+  EXPECT_EQ(SetMapMode(c.dc, MM_ANISOTROPIC), MM_TEXT);
+  SetWindowOrgEx(c.dc, 100, 0, nullptr);
+  SetWindowExtEx(c.dc, 200, 100, nullptr);
+  SetViewportExtEx(c.dc, 20, 10, nullptr);
+  POINT p[2] = {{100, 0}, {300, 100}};
+  LPtoDP(c.dc, p, 2);
+  EXPECT_EQ(p[0].x, 0);
+  EXPECT_EQ(p[1].x, 20);
+  EXPECT_EQ(p[1].y, 10);
+  DPtoLP(c.dc, p, 2);
+  EXPECT_EQ(p[1].x, 300);
+  EXPECT_EQ(p[1].y, 100);
+  RECT r{150, 20, 250, 60};
+  FillRect(c.dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+  SetMapMode(c.dc, MM_TEXT);
+  SetWindowOrgEx(c.dc, 0, 0, nullptr);
+  EXPECT_EQ(GetPixel(c.dc, 5, 2), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(c.dc, 14, 5), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(c.dc, 15, 5), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(c.dc, 5, 6), RGB(255, 255, 255));
+}
+
+// GetBitmapBits rows are padded to 2 bytes; GetObject tells the layout.
+TEST(Bitmaps, LayoutsOfEveryDepth) {
+  struct Case { UINT bpp; int width; LONG bytes_per_row; };
+  const Case cases[] = {{1, 9, 2}, {4, 5, 4}, {8, 3, 4}, {16, 3, 6}, {24, 3, 10}, {32, 3, 12}};
+  for (const Case& k : cases) {
+    HBITMAP b = CreateBitmap(k.width, 2, 1, k.bpp, nullptr);
+    ASSERT_NE(b, nullptr) << k.bpp;
+    BITMAP bm{};
+    ASSERT_EQ(GetObjectA(b, sizeof bm, &bm), int(sizeof bm));
+    EXPECT_EQ(bm.bmWidth, k.width);
+    EXPECT_EQ(bm.bmHeight, 2);
+    EXPECT_EQ(bm.bmBitsPixel, k.bpp);
+    EXPECT_EQ(bm.bmPlanes, 1);
+    EXPECT_EQ(bm.bmWidthBytes, k.bytes_per_row) << k.bpp;
+    std::vector<unsigned char> in(size_t(k.bytes_per_row) * 2), out(in.size());
+    for (size_t i = 0; i < in.size(); ++i) in[i] = static_cast<unsigned char>(i * 37 + 1);
+    EXPECT_EQ(SetBitmapBits(b, DWORD(in.size()), in.data()), LONG(in.size()));
+    EXPECT_EQ(GetBitmapBits(b, LONG(out.size()), out.data()), LONG(out.size()));
+    // Pixel bits come back; the bits past a row's pixels and the fourth
+    // byte of 32-bit pixels are not kept everywhere.
+    for (int row = 0; row < 2; ++row)
+      for (int bit = 0; bit < k.width * int(k.bpp); ++bit) {
+        if (k.bpp == 32 && (bit / 8) % 4 == 3) continue;
+        size_t at = size_t(row * k.bytes_per_row + bit / 8);
+        int mask = 0x80 >> (bit % 8);
+        ASSERT_EQ(in[at] & mask, out[at] & mask) << k.bpp << " bpp, row " << row << ", bit " << bit;
+      }
+    DeleteObject(b);
+  }
+}
+
+TEST(Bitmaps, DisplayBitmapHoldsBlueGreenRed) {
+  HDC screen = GetDC(nullptr);
+  int depth = GetDeviceCaps(screen, BITSPIXEL) * GetDeviceCaps(screen, PLANES);
+  HBITMAP b = CreateCompatibleBitmap(screen, 3, 2);
+  HDC mem = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, b);
+  BITMAP bm{};
+  GetObjectA(b, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, depth);
+  if (depth == 24 || depth == 32) {
+    SetPixel(mem, 1, 1, RGB(10, 20, 30));
+    std::vector<unsigned char> bits(size_t(bm.bmWidthBytes) * 2);
+    GetBitmapBits(b, LONG(bits.size()), bits.data());
+    size_t at = size_t(bm.bmWidthBytes) + size_t(depth / 8);
+    EXPECT_EQ(bits[at], 30);
+    EXPECT_EQ(bits[at + 1], 20);
+    EXPECT_EQ(bits[at + 2], 10);
+  }
+  SelectObject(mem, old);
+  DeleteObject(b);
+  DeleteDC(mem);
+}
+
+TEST(Bitmaps, MemoryContextStartsMonochrome) {
+  HDC mem = CreateCompatibleDC(nullptr);
+  HBITMAP b = CreateCompatibleBitmap(mem, 4, 4);
+  BITMAP bm{};
+  GetObjectA(b, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmBitsPixel, 1);
+  HBITMAP empty = CreateCompatibleBitmap(mem, 0, 5);
+  GetObjectA(empty, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidth, 1) << "a zero size gives a 1 x 1 monochrome bitmap";
+  EXPECT_EQ(bm.bmHeight, 1);
+  DeleteObject(b);
+  DeleteObject(empty);
+  DeleteDC(mem);
+}
+
+TEST(Devices, CapsMatchTheScreenMetrics) {
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, HORZRES), GetSystemMetrics(SM_CXSCREEN));
+  EXPECT_EQ(GetDeviceCaps(screen, VERTRES), GetSystemMetrics(SM_CYSCREEN));
+  EXPECT_EQ(GetDeviceCaps(screen, TECHNOLOGY), DT_RASDISPLAY);
+  EXPECT_EQ(GetDeviceCaps(screen, LOGPIXELSY), 96);
+  ReleaseDC(nullptr, screen);
+  EXPECT_EQ(GetSysColor(COLOR_WINDOW), RGB(255, 255, 255));
+  EXPECT_EQ(GetSysColor(COLOR_WINDOWTEXT), RGB(0, 0, 0));
+  EXPECT_NE(GetSysColorBrush(COLOR_BTNFACE), nullptr);
+}
+
+TEST(Objects, StockObjectsSelectionAndPens) {
+  Canvas c(4, 4);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+  HGDIOBJ old = SelectObject(c.dc, pen);
+  EXPECT_EQ(old, GetStockObject(BLACK_PEN));
+  EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), pen);
+  LOGPEN lp{};
+  EXPECT_EQ(GetObjectA(pen, sizeof lp, &lp), int(sizeof lp));
+  EXPECT_EQ(lp.lopnColor, RGB(1, 2, 3));
+  EXPECT_EQ(GetObjectType(pen), OBJ_PEN);
+  HPEN ext = ext_pen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL, 3);
+  EXPECT_EQ(GetObjectType(ext), OBJ_EXTPEN);
+  LOGBRUSH lb{BS_SOLID, 0, 0};
+  EXPECT_EQ(ExtCreatePen(PS_COSMETIC | PS_SOLID, 3, &lb, 0, nullptr), nullptr) << "cosmetic pens are one pixel wide";
+  SelectObject(c.dc, old);
+  EXPECT_TRUE(DeleteObject(pen));
+  EXPECT_TRUE(DeleteObject(ext));
+  EXPECT_EQ(GetObjectType(c.dc), OBJ_MEMDC);
+  EXPECT_EQ(GetObjectType(GetStockObject(DEFAULT_PALETTE)), OBJ_PAL);
+}
