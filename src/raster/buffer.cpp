@@ -47,21 +47,6 @@ bool make_canvas_for_colour(const DeviceState* d, int32_t colour_value, Canvas* 
   return true;
 }
 
-void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {
-  if (y < safe.top || y > safe.bottom) return;
-  if (x0 > x1) std::swap(x0, x1);
-  x0 = std::max<int64_t>(x0, safe.left);
-  x1 = std::min<int64_t>(x1, safe.right);
-  if (x0 > x1) return;
-  int32_t row = static_cast<int32_t>(y);
-  if (true_colour) {
-    uint8_t* p = at(static_cast<int32_t>(x0), row);
-    for (int64_t x = x0; x <= x1; ++x, p += 4) std::memcpy(p, rgba, 4);
-  } else {
-    std::memset(at(static_cast<int32_t>(x0), row), index, static_cast<size_t>(x1 - x0 + 1));
-  }
-}
-
 void Canvas::span_in_raster(int64_t y, int64_t x0, int64_t x1) const {
   Canvas c = *this;
   c.safe = whole;
@@ -164,7 +149,7 @@ TORAPI int TORCALL qqvini(int page_x, int page_y, int* width, int* height, int e
   // A size that cannot be allocated is reported as no memory, before the
   // stride can overflow.
   const int64_t stride = static_cast<int64_t>(w) * bytes_per_pixel;
-  const bool fits = w > 0 && h > 0 && stride * h <= kMaxRasterBytes;
+  const bool fits = w > 0 && h > 0 && stride <= kMaxRasterBytes / h;
   d->width = w;
   d->height = h;
   d->row_stride = fits ? static_cast<int32_t>(stride) : 0;

@@ -269,12 +269,19 @@ void clipped_thin(const Canvas& c, int width, bool clipping, const int32_t* xs, 
 inline void mix(const Canvas& c, int64_t x, int64_t y, double a) {
   if (!c.safe.contains(x, y)) return;
   uint8_t* p = c.at(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  // a lies in [0, 1], so the mixed value lies between the old value and
+  // the colour: plain truncation is safe.
   for (int i = 0; i < 3; ++i) {
     const int old = p[i];
-    const int64_t v = trunc_clamped(old + (c.rgba[i] - old) * a + 0.5);
-    p[i] = static_cast<uint8_t>(std::clamp<int64_t>(v, 0, 255));
+    p[i] = static_cast<uint8_t>(static_cast<int>(old + (c.rgba[i] - old) * a + 0.5));
   }
   p[3] = c.rgba[3];
+}
+
+// floor() for the antialiased positions without a library call.
+inline double floor_of(double v) {
+  const double t = static_cast<double>(static_cast<int64_t>(v));
+  return t > v ? t - 1 : t;
 }
 
 // Steps an antialiased walk of `count` columns (or rows) starting at
@@ -328,8 +335,8 @@ void antialiased(const Canvas& c, bool clipping, const int32_t* xs, const int32_
       const double g = static_cast<double>(y1 - y0) / static_cast<double>(x1 - x0);
       aa_walk(x0 + 1, x1 - 1, c.safe.left, c.safe.right, static_cast<double>(y0), g, [&](int64_t x, double y) {
         // floor: a position above row 0 must not weigh row 0 by more than 1
-        const double fy = std::floor(y);
-        const int64_t iy = trunc_clamped(fy);
+        const double fy = floor_of(y);
+        const int64_t iy = static_cast<int64_t>(fy);
         const double f = y - fy;
         mix(c, x, iy + 1, f);
         mix(c, x, iy, 1 - f);
@@ -341,8 +348,8 @@ void antialiased(const Canvas& c, bool clipping, const int32_t* xs, const int32_
       }
       const double g = static_cast<double>(x1 - x0) / static_cast<double>(y1 - y0);
       aa_walk(y0 + 1, y1 - 1, c.safe.top, c.safe.bottom, static_cast<double>(x0), g, [&](int64_t y, double x) {
-        const double fx = std::floor(x);
-        const int64_t ix = trunc_clamped(fx);
+        const double fx = floor_of(x);
+        const int64_t ix = static_cast<int64_t>(fx);
         const double f = x - fx;
         mix(c, ix + 1, y, f);
         mix(c, ix, y, 1 - f);
@@ -446,9 +453,40 @@ void thick(const DeviceState* d, const Canvas& c, const int32_t* xs, const int32
   }
 }
 
-void canvas_span(void* context, int32_t y, int32_t x0, int32_t x1) {
-  static_cast<const Canvas*>(context)->span_clipped(y, x0, x1);
+// One polygon edge from vertex i to the next. It crosses row r when
+// lo < r <= hi, so each edge counts its lower end in y and not its upper.
+struct Edge {
+  double xi, xj, yi, yj, lo, hi, inverse;
+  bool steep;  // height of 0.01 or more: interpolated, else xi
+};
+
+inline Edge make_edge(const float* xs, const float* ys, int n, int i) {
+  const int j = i + 1 == n ? 0 : i + 1;
+  Edge e;
+  e.xi = xs[i], e.xj = xs[j], e.yi = ys[i], e.yj = ys[j];
+  e.lo = std::min(e.yi, e.yj);
+  e.hi = std::max(e.yi, e.yj);
+  e.steep = std::fabs(e.yi - e.yj) >= 0.01;
+  e.inverse = e.steep ? 1.0 / (e.yj - e.yi) : 0.0;
+  return e;
 }
+
+// trunc(xi + (xj - xi) * (r - yi) / (yj - yi) + 0.5). The division is the
+// cost of a fill; a multiplication by the reciprocal gives the same
+// rounded column unless the value lies within a hair of a column
+// boundary, where the division decides.
+inline int64_t crossing(const Edge& e, double r) {
+  const double t = (e.xj - e.xi) * (r - e.yi);
+  const double v = e.xi + t * e.inverse + 0.5;
+  if (v > -1e12 && v < 1e12) {
+    const int64_t k = static_cast<int64_t>(v);
+    const double frac = v - static_cast<double>(k);
+    const double margin = 1e-9 * (1.0 + (v < 0 ? -v : v));
+    if ((frac > margin && frac < 1.0 - margin) || (frac < -margin && frac > margin - 1.0)) return k;
+  }
+  return trunc_clamped(e.xi + t / (e.yj - e.yi) + 0.5);
+}
+
 
 }  // namespace
 
@@ -509,8 +547,10 @@ bool intersect_lines(float x1, float y1, float x2, float y2, float x3, float y3,
   return true;
 }
 
-void fill_polygon_spans(const ClipRect& clip, const float* xs, const float* ys, int n, int* status, SpanSink sink,
-                        void* context) {
+namespace {
+
+template <class Sink>
+void fill_polygon_rows(const ClipRect& clip, const float* xs, const float* ys, int n, int* status, Sink sink) {
   if (status) *status = 0;
   if (n < 1 || !xs || !ys || clip.empty()) return;
   double ymin = ys[0], ymax = ys[0];
@@ -522,23 +562,32 @@ void fill_polygon_spans(const ClipRect& clip, const float* xs, const float* ys, 
   if (first > clip.bottom || last < clip.top) return;
   first = std::max<int64_t>(first, clip.top);
   last = std::min<int64_t>(last, clip.bottom);
+  // The edges in doubles with their reciprocal height, prepared once; a
+  // polygon too large for the stack that cannot get memory is prepared
+  // edge by edge as it goes.
+  constexpr int kStackEdges = 32;
+  Edge stack_edges[kStackEdges];
+  Edge* edges = stack_edges;
+  if (n > kStackEdges) edges = static_cast<Edge*>(std::malloc(sizeof(Edge) * static_cast<size_t>(n)));
+  if (edges)
+    for (int i = 0; i < n; ++i) edges[i] = make_edge(xs, ys, n, i);
   constexpr int kMaxCrossings = 99;
   int64_t cross[kMaxCrossings];
   for (int64_t row = first; row <= last; ++row) {
     const double r = static_cast<double>(row);
     int count = 0;
-    for (int i = 0; i < n; ++i) {
-      const int j = i + 1 == n ? 0 : i + 1;
-      const double yi = ys[i], yj = ys[j];
-      if (!((yi < r && r <= yj) || (yj < r && r <= yi))) continue;
-      const double xi = xs[i], xj = xs[j];
-      const double x = std::fabs(yi - yj) >= 0.01 ? xi + (xj - xi) * (r - yi) / (yj - yi) : xi;
+    auto take = [&](const Edge& e) {
+      if (!(e.lo < r && r <= e.hi)) return;
       if (count == kMaxCrossings) {
         if (status) *status = 1;
-        continue;
+        return;
       }
-      cross[count++] = trunc_clamped(x + 0.5);
-    }
+      cross[count++] = e.steep ? crossing(e, r) : trunc_clamped(e.xi + 0.5);
+    };
+    if (edges)
+      for (int i = 0; i < n; ++i) take(edges[i]);
+    else
+      for (int i = 0; i < n; ++i) take(make_edge(xs, ys, n, i));
     // Insertion sort: rows rarely hold more than a few crossings.
     for (int i = 1; i < count; ++i) {
       const int64_t v = cross[i];
@@ -551,13 +600,22 @@ void fill_polygon_spans(const ClipRect& clip, const float* xs, const float* ys, 
       if (a > clip.right || b < clip.left) continue;
       a = std::max<int64_t>(a, clip.left);
       b = std::min<int64_t>(b, clip.right);
-      sink(context, static_cast<int32_t>(row), static_cast<int32_t>(a), static_cast<int32_t>(b));
+      sink(static_cast<int32_t>(row), static_cast<int32_t>(a), static_cast<int32_t>(b));
     }
   }
+  if (edges != stack_edges) std::free(edges);
+}
+
+}  // namespace
+
+void fill_polygon_spans(const ClipRect& clip, const float* xs, const float* ys, int n, int* status, SpanSink sink,
+                        void* context) {
+  fill_polygon_rows(clip, xs, ys, n, status,
+                    [&](int32_t y, int32_t x0, int32_t x1) { sink(context, y, x0, x1); });
 }
 
 void fill_polygon(const Canvas& c, const float* xs, const float* ys, int n, int* status) {
-  fill_polygon_spans(c.safe, xs, ys, n, status, &canvas_span, const_cast<Canvas*>(&c));
+  fill_polygon_rows(c.safe, xs, ys, n, status, [&c](int32_t y, int32_t x0, int32_t x1) { c.span_clipped(y, x0, x1); });
 }
 
 void fill_polygon(DeviceState* d, const float* xs, const float* ys, int n, int* status) {

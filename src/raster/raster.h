@@ -53,7 +53,7 @@ struct Canvas {
     if (whole.contains(x, y)) put(static_cast<int32_t>(x), static_cast<int32_t>(y));
   }
   // Columns x0..x1 (any order) of row y, reduced to the clip rectangle.
-  void span_clipped(int64_t y, int64_t x0, int64_t x1) const;
+  inline void span_clipped(int64_t y, int64_t x0, int64_t x1) const;
   // Same, reduced to the raster only (the runs drawn without clipping).
   void span_in_raster(int64_t y, int64_t x0, int64_t x1) const;
 };
@@ -65,6 +65,29 @@ inline int64_t trunc_clamped(double v) {
   if (v > 1e15) return static_cast<int64_t>(1e15);
   if (v < -1e15) return static_cast<int64_t>(-1e15);
   return static_cast<int64_t>(v);
+}
+
+inline void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {
+  if (y < safe.top || y > safe.bottom) return;
+  if (x0 > x1) { const int64_t t = x0; x0 = x1; x1 = t; };
+  x0 = x0 < safe.left ? safe.left : x0;
+  x1 = x1 > safe.right ? safe.right : x1;
+  if (x0 > x1) return;
+  int32_t row = static_cast<int32_t>(y);
+  if (true_colour) {
+    // A local copy of the colour: stores through the row cannot alias it,
+    // so the loop becomes plain 32-bit (vector) stores.
+    uint32_t colour;
+    std::memcpy(&colour, rgba, 4);
+    uint8_t* p = at(static_cast<int32_t>(x0), row);
+    const size_t n = static_cast<size_t>(x1 - x0 + 1);
+    const uint64_t pair = colour | static_cast<uint64_t>(colour) << 32;
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) std::memcpy(p + 4 * i, &pair, 8);
+    if (i < n) std::memcpy(p + 4 * i, &colour, 4);
+  } else {
+    std::memset(at(static_cast<int32_t>(x0), row), index, static_cast<size_t>(x1 - x0 + 1));
+  }
 }
 
 // True when the device state has a raster to draw into. Drawing routines do

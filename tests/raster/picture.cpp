@@ -57,7 +57,7 @@ std::vector<std::pair<int, int>> lit_pixels() {
   return out;
 }
 
-std::string save_png(const std::string& name) {
+std::string save_png(const std::string& name, int scale) {
 #ifdef _WIN32
   (void)name;
   return "";
@@ -83,7 +83,8 @@ std::string save_png(const std::string& name) {
   std::fclose(f);
   std::string png = name + ".png";
   std::string cmd = std::string(py) + " -c \"from PIL import Image; Image.frombytes('RGBA',(" + std::to_string(d->width) +
-                    "," + std::to_string(d->height) + "),open('" + raw + "','rb').read()).save('" + png + "')\"";
+                    "," + std::to_string(d->height) + "),open('" + raw + "','rb').read()).resize((" + std::to_string(d->width * scale) + "," +
+                    std::to_string(d->height * scale) + "), Image.NEAREST).save('" + png + "')\"";
   if (std::system(cmd.c_str()) != 0) return "";
   std::remove(raw.c_str());
   return png;

@@ -27,7 +27,7 @@ bool lit(int x, int y);  // not background
 std::vector<std::pair<int, int>> lit_pixels();
 
 // Writes the raster as PNG into the test's work directory; returns the path
-// or "" when no Python with PIL is available.
-std::string save_png(const std::string& name);
+// or "" when no Python with PIL is available. `scale` enlarges each pixel.
+std::string save_png(const std::string& name, int scale = 1);
 
 }  // namespace rt
