@@ -15,6 +15,8 @@
 #include "depth/index_sort.h"
 #include "tordll.h"
 
+#include "depth/fp.h"
+
 namespace {
 
 constexpr double kTiny = 1e-35;
@@ -32,6 +34,7 @@ struct Triangle {
   uint8_t closed;      // found complete at its first test: never removed
   uint8_t in_cavity;
   uint8_t untested;    // made by the last insertion
+  uint8_t alive;
   int32_t pos;         // place in the caller's order
 };
 
@@ -42,8 +45,11 @@ struct Edge {
 };
 
 struct Work {
-  const float* x;
-  const float* y;
+  // Coordinates in insertion order (vertex k + 1 is the k-th point by x),
+  // so that neighbouring vertices lie side by side in memory.
+  const double* x;
+  const double* y;
+  const int32_t* point_of;  // rank -> the caller's point number - 1
   int32_t n;
   std::vector<Triangle> tri;  // by stable id
   std::vector<int32_t> at;    // position -> id: the caller's triangle order
@@ -55,7 +61,23 @@ struct Work {
   int32_t ntri = 0;
   int64_t edge_limit = 0;
   int32_t last = -1;
+  // Walk starts: a coarse grid over the points remembering a vertex
+  // inserted in each cell, and for every vertex a triangle that has it.
+  // Points arrive sorted by x but not by y, so the last triangle alone
+  // would be far away.
+  std::vector<int32_t> hint;
+  std::vector<int32_t> vertex_triangle;
+  int32_t hint_nx = 0, hint_ny = 0;
+  double hint_x0 = 0, hint_y0 = 0, hint_sx = 0, hint_sy = 0;
 };
+
+int32_t hint_cell(const Work& w, double px, double py) {
+  double fx = (px - w.hint_x0) * w.hint_sx, fy = (py - w.hint_y0) * w.hint_sy;
+  if (!(fx >= 0) || !(fy >= 0)) return -1;
+  int32_t ix = fx < w.hint_nx ? static_cast<int32_t>(fx) : w.hint_nx - 1;
+  int32_t iy = fy < w.hint_ny ? static_cast<int32_t>(fy) : w.hint_ny - 1;
+  return iy * w.hint_nx + ix;
+}
 
 void make_circle(Work& w, Triangle& t) {
   double x1 = w.x[t.v[0] - 1], y1 = w.y[t.v[0] - 1];
@@ -106,6 +128,7 @@ int32_t new_triangle(Work& w, int32_t a, int32_t b, int32_t c) {
   t.closed = 0;
   t.in_cavity = 0;
   t.untested = 1;
+  t.alive = 1;
   make_circle(w, t);
   w.at[w.ntri] = id;
   t.pos = w.ntri;
@@ -134,6 +157,19 @@ double orient(const Work& w, int32_t a, int32_t b, double px, double py) {
 // not arrive (only for coordinates that are not numbers).
 int32_t locate(const Work& w, double px, double py) {
   int32_t t = w.last;
+  int32_t cell = hint_cell(w, px, py);
+  if (cell >= 0) {
+    // This cell, else the ones to its left, which the sweep has passed.
+    for (int k = 0; k < 3 && cell - k >= 0; ++k) {
+      int32_t v = w.hint[cell - k];
+      if (v < 0) continue;
+      int32_t h = w.vertex_triangle[v];
+      if (h >= 0 && w.tri[h].alive && (w.tri[h].v[0] == v || w.tri[h].v[1] == v || w.tri[h].v[2] == v)) {
+        t = h;
+        break;
+      }
+    }
+  }
   if (t < 0) return -1;
   int64_t limit = 4 * static_cast<int64_t>(w.ntri) + 64;
   uint32_t turn = 0;
@@ -257,7 +293,10 @@ int insert(Work& w, int32_t point) {
       if (nb < 0 || !w.tri[nb].in_cavity) w.edges.push_back(Edge{t.v[e], t.v[(e + 1) % 3], nb, id});
     }
   }
-  for (int32_t id : w.removal) w.tri[id].in_cavity = 0;
+  for (int32_t id : w.removal) {
+    w.tri[id].in_cavity = 0;
+    w.tri[id].alive = 0;
+  }
 
   // One new triangle per outline edge, linked to the outside and to each
   // other around the point.
@@ -275,6 +314,9 @@ int insert(Work& w, int32_t point) {
     }
     w.starts[e.a] = id;
     w.ends[e.b] = id;
+    w.vertex_triangle[e.a] = id;
+    w.vertex_triangle[e.b] = id;
+    w.vertex_triangle[vertex] = id;
   }
   for (int32_t id : w.fresh) {
     Triangle& t = w.tri[id];
@@ -288,7 +330,11 @@ int insert(Work& w, int32_t point) {
   // Ids of the cavity are reused only now: while linking, an id must name
   // one triangle.
   for (int32_t id : w.removal) w.free_ids.push_back(id);
-  w.last = w.fresh.empty() ? w.last : w.fresh.back();
+  if (!w.fresh.empty()) {
+    w.last = w.fresh.back();
+    int32_t cell = hint_cell(w, px, py);
+    if (cell >= 0) w.hint[cell] = vertex;
+  }
   return kOk;
 }
 
@@ -296,18 +342,19 @@ void write_triangles(const Work& w, int* tri1, int* tri2, int* tri3, int m) {
   int32_t count = w.ntri < m ? w.ntri : m;
   for (int32_t p = 0; p < count; ++p) {
     const Triangle& t = w.tri[w.at[p]];
-    tri1[p] = t.v[0];
-    tri2[p] = t.v[1];
-    tri3[p] = t.v[2];
+    const int32_t* v = t.v;
+    auto caller = [&](int32_t k) { return k <= w.n ? w.point_of[k - 1] + 1 : k; };
+    tri1[p] = caller(v[0]);
+    tri2[p] = caller(v[1]);
+    tri3[p] = caller(v[2]);
   }
 }
 
 int triangulate(float* x, float* y, int32_t n, int* tri1, int* tri2, int* tri3, int m, int* ntri) {
   Work w;
-  w.x = x;
-  w.y = y;
   w.n = n;
   std::vector<int32_t> order;
+  std::vector<double> sx, sy;
   std::vector<int32_t> inserted;
   try {
     size_t cap = 2 * static_cast<size_t>(n) + 8;
@@ -315,7 +362,10 @@ int triangulate(float* x, float* y, int32_t n, int* tri1, int* tri2, int* tri3, 
     w.at.assign(cap, 0);
     w.starts.assign(static_cast<size_t>(n) + 4, -1);
     w.ends.assign(static_cast<size_t>(n) + 4, -1);
+    w.vertex_triangle.assign(static_cast<size_t>(n) + 4, -1);
     order.resize(static_cast<size_t>(n));
+    sx.resize(static_cast<size_t>(n) + 3);
+    sy.resize(static_cast<size_t>(n) + 3);
     inserted.reserve(static_cast<size_t>(n));
   } catch (...) {
     return kNoMemory;
@@ -341,53 +391,75 @@ int triangulate(float* x, float* y, int32_t n, int* tri1, int* tri2, int* tri3, 
   x[n + 2] = xmid;
   y[n + 2] = static_cast<float>(ymid + dm);
 
+  // About two points per hint cell.
+  {
+    double side = std::sqrt(static_cast<double>(n) / 2.0);
+    w.hint_nx = w.hint_ny = side < 1 ? 1 : static_cast<int32_t>(side > 4096 ? 4096 : side);
+    w.hint_x0 = xmin;
+    w.hint_y0 = ymin;
+    w.hint_sx = dx > 0 ? w.hint_nx / static_cast<double>(dx) : 0;
+    w.hint_sy = dy > 0 ? w.hint_ny / static_cast<double>(dy) : 0;
+    if (!(w.hint_sx < 1e300)) w.hint_sx = 0;
+    if (!(w.hint_sy < 1e300)) w.hint_sy = 0;
+  }
+  for (int32_t k = 0; k < n; ++k) {
+    sx[k] = x[order[k]];
+    sy[k] = y[order[k]];
+  }
+  for (int32_t k = n; k < n + 3; ++k) {
+    sx[k] = x[k];
+    sy[k] = y[k];
+  }
+  w.x = sx.data();
+  w.y = sy.data();
+  w.point_of = order.data();
   int status = kOk;
   try {
+    w.hint.assign(static_cast<size_t>(w.hint_nx) * w.hint_ny, -1);
     w.last = new_triangle(w, n + 1, n + 2, n + 3);
     w.fresh.push_back(w.last);
     // Points of one x share a run; a long run is checked for repeats by
     // hashing instead of looking back over all of it.
     std::unordered_set<uint64_t> run;
     size_t run_start = 0;
-    float run_x = 0;
+    double run_x = 0;
+    auto bits = [](double v) {
+      float f = static_cast<float>(v);  // exact: every value came from a float
+      uint32_t u;
+      std::memcpy(&u, &f, 4);
+      return u;
+    };
     for (int32_t k = 0; k < n && status == kOk; ++k) {
-      int32_t p = order[k];
-      double px = x[p], py = y[p];
-      if (inserted.empty() || x[p] != run_x) {
+      const double px = sx[k], py = sy[k];
+      if (inserted.empty() || px != run_x) {
         run.clear();
         run_start = inserted.size();
-        run_x = x[p];
+        run_x = px;
       }
       bool repeat = false;
       bool exact = std::fabs(px) >= kNormal && std::fabs(py) >= kNormal;
-      uint32_t kx, ky;
-      std::memcpy(&kx, &x[p], 4);
-      std::memcpy(&ky, &y[p], 4);
-      uint64_t key = (static_cast<uint64_t>(kx) << 32) | ky;
+      uint64_t key = (static_cast<uint64_t>(bits(px)) << 32) | bits(py);
       if (exact && inserted.size() - run_start > 16) {
         if (run.empty())
           for (size_t i = run_start; i < inserted.size(); ++i) {
             int32_t q = inserted[i];
-            uint32_t bx, by;
-            std::memcpy(&bx, &x[q], 4);
-            std::memcpy(&by, &y[q], 4);
-            run.insert((static_cast<uint64_t>(bx) << 32) | by);
+            run.insert((static_cast<uint64_t>(bits(sx[q])) << 32) | bits(sy[q]));
           }
         repeat = run.count(key) != 0;
       } else {
         for (size_t i = inserted.size(); i-- > 0;) {
           int32_t q = inserted[i];
-          if (!(std::fabs(static_cast<double>(x[q]) - px) < kTiny)) break;
-          if (std::fabs(static_cast<double>(y[q]) - py) < kTiny) {
+          if (!(std::fabs(sx[q] - px) < kTiny)) break;
+          if (std::fabs(sy[q] - py) < kTiny) {
             repeat = true;
             break;
           }
         }
       }
       if (repeat) continue;
-      status = insert(w, p);
+      status = insert(w, k);
       if (status == kOk) {
-        inserted.push_back(p);
+        inserted.push_back(k);
         if (!run.empty()) run.insert(key);
       }
     }

@@ -9,6 +9,8 @@
 
 #include "tordll.h"
 
+#include "depth/fp.h"
+
 namespace {
 
 constexpr int32_t kQueueStep = 100;

@@ -9,6 +9,8 @@
 #include "raster/raster.h"
 #include "tordll.h"
 
+#include "depth/fp.h"
+
 namespace tor::depth {
 
 namespace {

@@ -18,6 +18,9 @@
 #include "depth/index_sort.h"
 #include "tordll.h"
 
+// The reference computes as the library does: in SSE2 on 32-bit x86.
+#include "depth/fp.h"
+
 namespace {
 
 struct Result {
@@ -138,7 +141,7 @@ void expect_same(const Result& got, const Result& want, const std::string& what)
   EXPECT_TRUE(got.tris == want.tris) << what;
 }
 
-std::set<std::array<int, 3>> as_set(const std::vector<std::array<int, 3>>& tris) {
+[[maybe_unused]] std::set<std::array<int, 3>> as_set(const std::vector<std::array<int, 3>>& tris) {
   std::set<std::array<int, 3>> s;
   for (auto t : tris) {
     std::sort(t.begin(), t.end());
