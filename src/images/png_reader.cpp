@@ -171,12 +171,14 @@ int PngReader::inflate_row(int64_t stride, bool* ended, bool* full) {
   return kReadOk;
 }
 
-uint8_t paeth(int a, int b, int c) {
-  const int p = a + b - c;
-  const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-  if (pa <= pb && pa <= pc) return static_cast<uint8_t>(a);
-  if (pb <= pc) return static_cast<uint8_t>(b);
-  return static_cast<uint8_t>(c);
+// Paeth's predictor with p - a, p - b and p - c worked out from the
+// neighbours; ties go to left, then up, then upper-left.
+inline uint8_t paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+  int best = pa, value = a;
+  if (pb < best) best = pb, value = b;
+  if (pc < best) value = c;
+  return static_cast<uint8_t>(value);
 }
 
 // Undoes the row's filter in place (row + 1 .. row + bytes) against the
@@ -236,8 +238,11 @@ void PngReader::convert(int32_t n) {
       break;
     }
     case 2:
-      if (d == 8) {
-        const bool key = transparency_length >= 6;
+      if (d == 8 && transparency_length < 6) {  // the common case: no key colour
+        std::memcpy(out, s, static_cast<size_t>(n) * 3);
+        std::memset(a, 255, static_cast<size_t>(n));
+      } else if (d == 8) {
+        const bool key = true;
         for (int32_t i = 0; i < n; ++i) {
           std::memcpy(out + i * 3, s + i * 3, 3);
           a[i] = key && s[i * 3] == transparency[1] && s[i * 3 + 1] == transparency[3] &&

@@ -174,10 +174,8 @@ struct TiffReader {
   uint8_t* scratch = nullptr;
   bool bad_index = false;
   bool loaded = false;
-  // LZW tables
-  uint16_t prefix[4096] = {};
-  uint8_t suffix[4096] = {};
-  uint8_t first_byte[4096] = {};
+  // LZW table: where each string stands in the decoded strip
+  int64_t start[4096] = {};
   uint16_t length[4096] = {};
 
   ~TiffReader() {
@@ -196,33 +194,15 @@ struct TiffReader {
 
 // TIFF LZW: codes most significant bit first, the code size growing one
 // code early. Returns the bytes produced; *status -12 on corrupt data.
+// Every table string already stands in the output: an entry is the string
+// of the code before it followed by one byte, so it starts where that code
+// was written, and decoding a code is a copy from earlier output.
 int64_t TiffReader::lzw(const uint8_t* in, int64_t n, int* status) {
   uint8_t* out = decoded;
   const int64_t cap = decoded_size;
-  int64_t produced = 0, bit = 0;
+  int64_t produced = 0, bit = 0, last_at = 0;
   const int64_t bits_in = n * 8;
   int size = 9, limit = 512, next = 258, old = -1;
-  for (int k = 0; k < 256; ++k) {
-    first_byte[k] = static_cast<uint8_t>(k);
-    suffix[k] = static_cast<uint8_t>(k);
-    length[k] = 1;
-  }
-  // Writes the string of `code` (known in the table) at produced.
-  auto emit = [&](int code) -> bool {
-    const int len = length[code];
-    int64_t at = produced + len - 1;
-    for (int c = code; c >= 0;) {
-      if (at < cap) out[at] = suffix[c];
-      --at;
-      c = c < 258 ? -1 : prefix[c];
-    }
-    if (produced + len > cap) {
-      produced = cap;
-      return false;
-    }
-    produced += len;
-    return true;
-  };
   for (;;) {
     if (bit + size > bits_in) break;  // data used up without an end code
     const int64_t b = bit >> 3;
@@ -237,37 +217,44 @@ int64_t TiffReader::lzw(const uint8_t* in, int64_t n, int* status) {
       old = -1;
       continue;
     }
-    if (old < 0) {  // the code after a clear stands for itself
-      if (code > 255) {
-        *status = kTiffCorrupt;
-        break;
-      }
-      if (!emit(code)) {
-        *status = kTiffCorrupt;
-        break;
-      }
-      old = code;
-      continue;
-    }
-    if (code > next || next >= 4096) {
+    if (old < 0 && code > 255) {  // the code after a clear stands for itself
       *status = kTiffCorrupt;
       break;
     }
-    // The new entry is the old string plus the first byte of this one
-    // (its own first byte when the code is the entry being made).
-    const uint8_t first = code == next ? first_byte[old] : first_byte[code];
-    prefix[next] = static_cast<uint16_t>(old);
-    suffix[next] = first;
-    first_byte[next] = first_byte[old];
-    length[next] = static_cast<uint16_t>(length[old] + 1);
-    ++next;
-    if (next == limit - 1 && size < 12) {
-      ++size;
-      limit <<= 1;
+    if (old >= 0) {
+      if (code > next || next >= 4096) {
+        *status = kTiffCorrupt;
+        break;
+      }
+      start[next] = last_at;
+      length[next] = static_cast<uint16_t>((old < 256 ? 1 : length[old]) + 1);
+      ++next;
+      if (next == limit - 1 && size < 12) {
+        ++size;
+        limit <<= 1;
+      }
     }
-    if (!emit(code)) {
-      *status = kTiffCorrupt;
-      break;
+    last_at = produced;
+    if (code < 256) {
+      if (produced >= cap) {
+        *status = kTiffCorrupt;
+        break;
+      }
+      out[produced++] = static_cast<uint8_t>(code);
+    } else {
+      // The entry just made (code == next - 1 after a code not yet in
+      // the table) ends with its own first byte, not yet written.
+      const int64_t len = length[code];
+      const int64_t from = start[code];
+      const int64_t fit = std::min(len, cap - produced);
+      const int64_t ready = std::min(fit, produced - from);
+      std::memcpy(out + produced, out + from, static_cast<size_t>(ready));
+      for (int64_t i = ready; i < fit; ++i) out[produced + i] = out[from + i];
+      produced += fit;
+      if (fit < len) {
+        *status = kTiffCorrupt;
+        break;
+      }
     }
     old = code;
   }
@@ -338,6 +325,10 @@ void TiffReader::convert(const uint8_t* src) {
       const int64_t bit = i * d;
       put(i, static_cast<uint8_t>(((src[bit >> 3] >> (8 - d - (bit & 7))) & mask) * scale));
     }
+    return;
+  }
+  if (d == 8 && samples == 3) {
+    std::memcpy(out, src, static_cast<size_t>(n));
     return;
   }
   const int bytes = d / 8;
