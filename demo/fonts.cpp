@@ -236,7 +236,7 @@ void fonts_piece(const std::string& out) {
   for (int i = 0; i <= 360; ++i) {
     const double t = 10.0 * i / 360;
     const double v = std::exp(-0.25 * t) * std::cos(2.2 * t);
-    const int x = left + int((right - left) * t / 10), y = int(std::lround((top + bottom) / 2.0 - v * (bottom - top) / 2));
+    const int x = left + (right - left) * i / 360, y = int(std::lround((top + bottom) / 2.0 - v * (bottom - top) / 2));
     qqvdrw(x, y, i == 0 ? 3 : 2);
   }
   qqvdrw(0, 0, 3);

@@ -246,6 +246,9 @@ TEST(TrueTypeDamage, FileLevelStatuses) {
   qqttf1("no such file.ttf", 1, &status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(load("empty.ttf", {}), 3);
+  ASSERT_TRUE(ttf::write_file("good.ttf", good));
+  qqttf1("good.ttf", 0, &status);
+  EXPECT_EQ(status, 3) << "read unswapped on this processor: 1280 table records";
   Bytes b = good;
   ttf::set16(b, 4, 500);  // more tables than the directory holds
   EXPECT_EQ(load("tables.ttf", b), 3);
