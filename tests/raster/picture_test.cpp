@@ -7,6 +7,7 @@
 #include "picture.h"
 #include "tordll.h"
 
+#ifndef _WIN32
 namespace {
 void style(int width, int cap, int join, bool aa = false) {
   tor::raster::LineStyle s;
@@ -17,6 +18,7 @@ void style(int width, int cap, int join, bool aa = false) {
   tor::raster::set_line_style(rt::dev(), s);
 }
 }  // namespace
+#endif
 
 TEST(RasterPicture, JoinsCapsAntialiasingSymbols) {
 #ifdef _WIN32
