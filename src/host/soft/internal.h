@@ -211,6 +211,7 @@ struct Window : Object {
   std::unique_ptr<Bitmap> surface;  // top-level windows: the whole window
   bool close_sent = false;  // by the idle policy in this wait
   bool minimized = false;
+  bool need_size = true;  // WM_SIZE and WM_MOVE wait for the first showing
   Window() : Object(Kind::window) {}
 };
 

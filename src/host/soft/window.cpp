@@ -747,12 +747,12 @@ LRESULT default_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool wide) {
       auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
       if (!pos) return 0;
       RECT c = client_in_window(w);
-      if (!(pos->flags & SWP_NOMOVE)) {
-        POINT o{w->rect.left + c.left, w->rect.top + c.top};
-        send(h, WM_MOVE, 0, MAKELPARAM(o.x, o.y));
-      }
-      if (!(pos->flags & SWP_NOSIZE))
+      bool first = w->need_size;
+      w->need_size = false;
+      if (!(pos->flags & SWP_NOSIZE) || first)
         send(h, WM_SIZE, w->minimized ? SIZE_MINIMIZED : SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
+      if (!window_of(h)) return 0;
+      if (!(pos->flags & SWP_NOMOVE) || first) send(h, WM_MOVE, 0, MAKELPARAM(w->rect.left + c.left, w->rect.top + c.top));
       return 0;
     }
     case WM_NCLBUTTONDOWN: {
@@ -905,9 +905,6 @@ HWND create_window(DWORD ex, const std::u16string& cls_name, uintptr_t cls_atom,
   send(h, WM_NCCALCSIZE, FALSE, LPARAM(&calc));
   if (send(h, WM_CREATE, 0, cp) == -1) return fail();
   if (!window_of(h)) return nullptr;
-  RECT c = client_in_window(w);
-  send(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
-  send(h, WM_MOVE, 0, MAKELPARAM(w->rect.left + c.left, w->rect.top + c.top));
   if (w->parent && !(ex & 0x4)) send(w->parent, WM_PARENTNOTIFY, MAKELPARAM(WM_CREATE, int(w->id)), LPARAM(hh));
   if (!window_of(h)) return nullptr;
   draw_frame(w);
@@ -1019,20 +1016,21 @@ WindowClass* class_by_name(const std::u16string& name) {
 }
 }  // namespace
 
-BOOL GetClassInfoExA(HINSTANCE, const char* name, WNDCLASSEXA* wc) {
-  if (!name || !wc || is_atom(name)) return FALSE;
+BOOL GetClassInfoExA(HINSTANCE inst, const char* name, WNDCLASSEXA* wc) {
+  // Without an instance only system classes are asked for; there are none.
+  if (!inst || !name || !wc || is_atom(name)) return FALSE;
   WindowClass* c = class_by_name(widen(name));
   if (!c) return FALSE;
-  *wc = WNDCLASSEXA{sizeof(WNDCLASSEXA), c->style, c->proc, c->cls_extra, c->wnd_extra, nullptr, c->icon, c->cursor,
+  *wc = WNDCLASSEXA{sizeof(WNDCLASSEXA), c->style, c->proc, c->cls_extra, c->wnd_extra, c->instance, c->icon, c->cursor,
                     c->background, nullptr, name, c->icon_small};
   return TRUE;
 }
 
-BOOL GetClassInfoExW(HINSTANCE, const WCHAR* name, WNDCLASSEXW* wc) {
-  if (!name || !wc || is_atom(name)) return FALSE;
+BOOL GetClassInfoExW(HINSTANCE inst, const WCHAR* name, WNDCLASSEXW* wc) {
+  if (!inst || !name || !wc || is_atom(name)) return FALSE;
   WindowClass* c = class_by_name(from_wide(name));
   if (!c) return FALSE;
-  *wc = WNDCLASSEXW{sizeof(WNDCLASSEXW), c->style, c->proc, c->cls_extra, c->wnd_extra, nullptr, c->icon, c->cursor,
+  *wc = WNDCLASSEXW{sizeof(WNDCLASSEXW), c->style, c->proc, c->cls_extra, c->wnd_extra, c->instance, c->icon, c->cursor,
                     c->background, nullptr, name, c->icon_small};
   return TRUE;
 }
@@ -1199,20 +1197,33 @@ BOOL ShowWindow(HWND h, int cmd) {
     RECT c = client_in_window(w);
     send(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(c.right - c.left, c.bottom - c.top));
   }
+  bool no_activate = cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE || cmd == 7 /* SW_SHOWMINNOACTIVE */ || cmd == SW_MINIMIZE;
+  bool activates = !w->parent && !no_activate && !(w->style & WS_DISABLED);
   if (!was) {
+    // Shown: activated, frame and background painted, then the new
+    // position is told (with the first size and move).
     send(h, WM_SHOWWINDOW, TRUE, 0);
     if (!window_of(h)) return FALSE;
     WINDOWPOS pos{h, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE};
     send(h, WM_WINDOWPOSCHANGING, 0, LPARAM(&pos));
-    w->style |= WS_VISIBLE;
-    send(h, WM_WINDOWPOSCHANGED, 0, LPARAM(&pos));
     if (!window_of(h)) return FALSE;
-    invalidate(w, nullptr, true);
+    w->style |= WS_VISIBLE;
+    if (activates) activate(h);
+    if (!window_of(h)) return FALSE;
     draw_frame(w);
+    invalidate(w, nullptr, true);
+    send(h, WM_NCPAINT, 1, 0);
+    if (window_of(h) && w->erase) {
+      HDC dc = GetDC(h);
+      if (send(h, WM_ERASEBKGND, WPARAM(dc), 0)) w->erase = false;
+      ReleaseDC(h, dc);
+    }
+    if (!window_of(h)) return FALSE;
+    send(h, WM_WINDOWPOSCHANGED, 0, LPARAM(&pos));
+    return FALSE;
   }
-  bool no_activate = cmd == SW_SHOWNA || cmd == SW_SHOWNOACTIVATE || cmd == 7 /* SW_SHOWMINNOACTIVE */ || cmd == SW_MINIMIZE;
-  if (!w->parent && !no_activate && !(w->style & WS_DISABLED)) activate(h);
-  return was ? TRUE : FALSE;
+  if (activates) activate(h);
+  return TRUE;
 }
 
 BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
