@@ -3,5 +3,5 @@
 # what PIL decodes.
 tor_test(test_image_readers
   SOURCES readers_frame_test.cpp readers_png_test.cpp readers_gif_test.cpp readers_tiff_test.cpp
-          readers_damaged_test.cpp readers_tools_test.cpp
+          readers_damaged_test.cpp readers_tools_test.cpp readers_roundtrip_test.cpp
   SUBSYSTEMS frame host raster pdf images)
