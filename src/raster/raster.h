@@ -182,6 +182,14 @@ VertexOrder vertex_order(int32_t e0, int32_t e1, int32_t e2);
 // perpendicular neighbours, clipped; upper half only on request.
 void circle_outline(const Canvas& c, int64_t cx, int64_t cy, int64_t r, int width, bool upper_half);
 
+// The marker symbols 0 to 23 as parts of one table. For each outline of
+// the symbol, in part order, calls `outline(context, xs, ys, n, filled)`
+// with the integer points (filled: the device fills the same points after
+// drawing the outline). Returns the round part the device draws itself.
+enum class RoundPart { None, Circle, Disc, HalfCircleAndRun, HalfDisc };
+using SymbolOutline = void (*)(void* context, const int32_t* xs, const int32_t* ys, int n, bool filled);
+RoundPart symbol_parts(int symbol, int32_t x, int32_t y, int64_t r, SymbolOutline outline, void* context);
+
 // --- Rows --------------------------------------------------------------
 
 // Stores `count` pixels from `buffer` into row y from column x, index form

@@ -99,38 +99,39 @@ const Part kParts[kPartCount] = {
 
 constexpr unsigned bit(PartId p) { return 1u << p; }
 
-enum Extra { kNone, kFilled, kCircle, kDisc, kHalfCircleAndRun, kHalfDisc };
+using Round = RoundPart;
 
 struct Symbol {
   unsigned parts;  // outlines, drawn in part order
-  Extra extra;     // kFilled: the one part filled after its outline
+  bool filled;     // the one part filled after its outline
+  Round round;
 };
 
 const Symbol kSymbols[24] = {
-    {bit(kSquare), kNone},
-    {bit(kOctagon), kNone},
-    {bit(kTriangleUp), kNone},
-    {bit(kPlus), kNone},
-    {bit(kCross), kNone},
-    {bit(kDiamond), kNone},
-    {bit(kTriangleDown), kNone},
-    {bit(kCross) | bit(kSquare), kNone},
-    {bit(kPlus) | bit(kCross), kNone},
-    {bit(kPlus) | bit(kDiamond), kNone},
-    {bit(kPlus) | bit(kOctagon), kNone},
-    {bit(kTriangleUp) | bit(kTriangleDown), kNone},
-    {bit(kPlus) | bit(kSquare), kNone},
-    {bit(kCross) | bit(kOctagon), kNone},
-    {bit(kSquare) | bit(kTriangleUp), kNone},
-    {0, kCircle},
-    {bit(kSquare), kFilled},
-    {bit(kOctagon), kFilled},
-    {bit(kTriangleUp), kFilled},
-    {bit(kDiamond), kFilled},
-    {bit(kTriangleDown), kFilled},
-    {0, kDisc},
-    {0, kHalfCircleAndRun},
-    {0, kHalfDisc},
+    {bit(kSquare), false, Round::None},
+    {bit(kOctagon), false, Round::None},
+    {bit(kTriangleUp), false, Round::None},
+    {bit(kPlus), false, Round::None},
+    {bit(kCross), false, Round::None},
+    {bit(kDiamond), false, Round::None},
+    {bit(kTriangleDown), false, Round::None},
+    {bit(kCross) | bit(kSquare), false, Round::None},
+    {bit(kPlus) | bit(kCross), false, Round::None},
+    {bit(kPlus) | bit(kDiamond), false, Round::None},
+    {bit(kPlus) | bit(kOctagon), false, Round::None},
+    {bit(kTriangleUp) | bit(kTriangleDown), false, Round::None},
+    {bit(kPlus) | bit(kSquare), false, Round::None},
+    {bit(kCross) | bit(kOctagon), false, Round::None},
+    {bit(kSquare) | bit(kTriangleUp), false, Round::None},
+    {0, false, Round::Circle},
+    {bit(kSquare), true, Round::None},
+    {bit(kOctagon), true, Round::None},
+    {bit(kTriangleUp), true, Round::None},
+    {bit(kDiamond), true, Round::None},
+    {bit(kTriangleDown), true, Round::None},
+    {0, false, Round::Disc},
+    {0, false, Round::HalfCircleAndRun},
+    {0, false, Round::HalfDisc},
 };
 
 int32_t saturate(int64_t v) {
@@ -148,24 +149,21 @@ int64_t unit(int8_t code, int64_t r, int64_t q) {
   }
 }
 
-void draw_part(DeviceState* d, const Canvas& c, PartId id, int64_t x, int64_t y, int64_t r, bool fill) {
-  const int64_t q = r / 2;
-  const Part& part = kParts[id];
-  for (int l = 0; l < part.lines; ++l) {
-    const PartLine& line = part.line[l];
-    int32_t xs[9], ys[9];
-    for (int i = 0; i < line.count; ++i) {
-      xs[i] = saturate(x + unit(line.dx[i], r, q));
-      ys[i] = saturate(y + unit(line.dy[i], r, q));
-    }
-    draw_polyline(d, xs, ys, line.count);
-    if (fill) {
-      float fx[9], fy[9];
-      for (int i = 0; i < line.count; ++i) fx[i] = static_cast<float>(xs[i]), fy[i] = static_cast<float>(ys[i]);
-      int status;
-      fill_polygon(c, fx, fy, line.count, &status);
-    }
-  }
+struct RasterSymbol {
+  DeviceState* d;
+  const Canvas* c;
+};
+
+// The raster's part of a symbol: the outline through the polyline drawing
+// (line width, caps and joins apply), the fill through the polygon fill.
+void raster_outline(void* context, const int32_t* xs, const int32_t* ys, int n, bool filled) {
+  const RasterSymbol* s = static_cast<const RasterSymbol*>(context);
+  draw_polyline(s->d, xs, ys, n);
+  if (!filled) return;
+  float fx[9], fy[9];
+  for (int i = 0; i < n; ++i) fx[i] = static_cast<float>(xs[i]), fy[i] = static_cast<float>(ys[i]);
+  int status;
+  fill_polygon(*s->c, fx, fy, n, &status);
 }
 
 // The rows of a triangle from `from` to `to`, x positions advancing by
@@ -191,6 +189,26 @@ void triangle_rows(const Canvas& c, int64_t from, int64_t to, double& xa, double
 }
 
 }  // namespace
+
+RoundPart symbol_parts(int symbol, int32_t x, int32_t y, int64_t r, SymbolOutline outline, void* context) {
+  if (symbol < 0 || symbol > 23) return RoundPart::None;
+  const Symbol& s = kSymbols[symbol];
+  const int64_t q = r / 2;
+  for (int p = 0; p < kPartCount; ++p) {
+    if (!(s.parts & (1u << p))) continue;
+    const Part& part = kParts[p];
+    for (int l = 0; l < part.lines; ++l) {
+      const PartLine& line = part.line[l];
+      int32_t xs[9], ys[9];
+      for (int i = 0; i < line.count; ++i) {
+        xs[i] = saturate(x + unit(line.dx[i], r, q));
+        ys[i] = saturate(y + unit(line.dy[i], r, q));
+      }
+      outline(context, xs, ys, line.count, s.filled);
+    }
+  }
+  return s.round;
+}
 
 }  // namespace tor::raster
 
@@ -239,23 +257,18 @@ TORAPI int TORCALL qqvsym(int symbol, int x, int y, int size) {
   if (!has_raster(d)) return 0;
   flush(d);
   Canvas c;
-  if (symbol < 0 || symbol > 23 || !make_canvas(d, &c)) return 0;
+  if (!make_canvas(d, &c)) return 0;
   const int64_t r = size / 2;
-  const Symbol& s = kSymbols[symbol];
-  for (int p = 0; p < kPartCount; ++p) {
-    if (!(s.parts & (1u << p))) continue;
-    // Filled symbols: the one part's fill over its outline.
-    draw_part(d, c, static_cast<PartId>(p), x, y, r, s.extra == kFilled);
-  }
-  switch (s.extra) {
-    case kCircle: circle_outline(c, x, y, r, d->line_width, false); break;
-    case kDisc: fill_disc(c, x, y, r, false); break;
-    case kHalfCircleAndRun:
+  RasterSymbol context{d, &c};
+  switch (symbol_parts(symbol, x, y, r, &raster_outline, &context)) {
+    case RoundPart::Circle: circle_outline(c, x, y, r, d->line_width, false); break;
+    case RoundPart::Disc: fill_disc(c, x, y, r, false); break;
+    case RoundPart::HalfCircleAndRun:
       circle_outline(c, x, y, r, d->line_width, true);
       horizontal_run(c, x - r, y, x + r, d->line_width, d->clipping != 0);
       break;
-    case kHalfDisc: fill_disc(c, x, y, r, true); break;
-    default: break;
+    case RoundPart::HalfDisc: fill_disc(c, x, y, r, true); break;
+    case RoundPart::None: break;
   }
   return 0;
 }
