@@ -50,16 +50,21 @@ int check_block(int32_t device_code, const Block& b, int64_t max_side) {
   return kStatusOk;
 }
 
-int fetch_block(int32_t device_code, const Block& b, bool rgb, uint8_t** pixels) {
+int fetch_block(int32_t device_code, const Block& b, bool rgb, uint8_t** pixels, size_t front, size_t back) {
   *pixels = nullptr;
   if (check_block(device_code, b) != kStatusOk) return kStatusNoPicture;
   const size_t bytes = static_cast<size_t>(b.width) * static_cast<size_t>(b.height) * (rgb ? 3u : 1u);
-  uint8_t* buffer = static_cast<uint8_t*>(std::calloc(bytes, 1));
+  if (front > SIZE_MAX - bytes || back > SIZE_MAX - bytes - front) return kStatusNoMemory;
+  const size_t total = front + bytes + back;
+  // The block lies inside the raster, so the fetch sets every byte; a
+  // window fetch may not, and gets a cleared buffer.
+  const bool raster = is_raster_code(device_code);
+  uint8_t* buffer = static_cast<uint8_t*>(raster ? std::malloc(total) : std::calloc(total, 1));
   if (!buffer) return kStatusNoMemory;
   const int32_t count = rgb ? -b.width : b.width;
-  if (is_raster_code(device_code)) {
-    qqvrdr(buffer, b.x, b.y, count, b.height);
-  } else if (!g_window_fetch(buffer, b.x, b.y, count, b.height)) {
+  if (raster) {
+    qqvrdr(buffer + front, b.x, b.y, count, b.height);
+  } else if (!g_window_fetch(buffer + front, b.x, b.y, count, b.height)) {
     std::free(buffer);
     return kStatusNoPicture;
   }
@@ -80,19 +85,21 @@ void palette_from_table(const int32_t* table, int n, Palette* p) {
 }
 
 int fetch_indexed(int32_t device_code, const Block& b, bool device_true_colour, const int32_t* table,
-                  int table_entries, uint8_t** indices, Palette* palette) {
+                  int table_entries, uint8_t** indices, Palette* palette, size_t front, size_t back) {
   *indices = nullptr;
   if (!device_true_colour) {
     palette_from_table(table, table_entries, palette);
-    return fetch_block(device_code, b, false, indices);
+    return fetch_block(device_code, b, false, indices, front, back);
   }
   std::memset(palette, 0, sizeof(*palette));
   uint8_t* rgb = nullptr;
   int status = fetch_block(device_code, b, true, &rgb);
   if (status != kStatusOk) return status;
   const size_t n = static_cast<size_t>(b.width) * static_cast<size_t>(b.height);
-  uint8_t* out = static_cast<uint8_t*>(std::malloc(n));
-  status = out ? quantise(rgb, n, out, palette) : kStatusNoMemory;
+  uint8_t* out = front > SIZE_MAX - n || back > SIZE_MAX - n - front
+                     ? nullptr
+                     : static_cast<uint8_t*>(std::malloc(front + n + back));
+  status = out ? quantise(rgb, n, out + front, palette) : kStatusNoMemory;
   std::free(rgb);
   if (status != kStatusOk) {
     std::free(out);

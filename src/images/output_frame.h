@@ -45,9 +45,13 @@ int check_block(int32_t device_code, const Block& b, int64_t max_side = INT32_MA
 
 // Fetches the whole block with one call of the device's row fetch, rows
 // top-down, into a new buffer of width × height bytes (index form) or three
-// times that (RGB form). The caller frees it with std::free. Returns
-// kStatusOk, kStatusNoMemory or kStatusNoPicture.
-int fetch_block(int32_t device_code, const Block& b, bool rgb, uint8_t** pixels);
+// times that (RGB form), placed after `front` spare bytes at the start of
+// the buffer (room for a writer to rearrange rows in place) and followed by
+// `back` spare bytes (a writer's output area in the same allocation). The
+// caller frees it with std::free. Returns kStatusOk, kStatusNoMemory or
+// kStatusNoPicture.
+int fetch_block(int32_t device_code, const Block& b, bool rgb, uint8_t** pixels, size_t front = 0,
+                size_t back = 0);
 
 // The window device's row fetch (qqwrdr with the same arguments); the window
 // device sets it when it starts. Returns false when no window picture can
@@ -68,9 +72,11 @@ void palette_from_table(const int32_t* table, int n, Palette* p);
 // The pixels of an indexed file: the block in index form with the caller's
 // table when the device holds indices, else the block in RGB form reduced
 // by the octree quantiser with its palette. `table_entries` is how many
-// entries of `table` are read (at most 256). The caller frees *indices.
+// entries of `table` are read (at most 256). The indices lie between
+// `front` and `back` spare bytes, as for fetch_block. The caller frees
+// *indices.
 int fetch_indexed(int32_t device_code, const Block& b, bool device_true_colour, const int32_t* table,
-                  int table_entries, uint8_t** indices, Palette* palette);
+                  int table_entries, uint8_t** indices, Palette* palette, size_t front = 0, size_t back = 0);
 
 // Page geometry of the PostScript and PDF pages, in internal units of
 // 1/508 inch (twice the caller's tenths of a millimetre).

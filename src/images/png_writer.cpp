@@ -37,50 +37,50 @@ void put_be32_at(uint8_t* p, uint32_t v) {
   p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
 }
 
+// Bytes of the filtered rows, and of the output area that follows them in
+// the same buffer (one allocation: the heap keeps it for the next picture).
+size_t filtered_size(size_t row_bytes, size_t rows) { return rows * (row_bytes + 1); }
+size_t output_area(size_t size) { return size + size / 100 + 13; }
+
 // Filter type 0 before every row, then zlib over the whole image in one
-// call. The output area is the larger of size + size/100 + 13 and zlib's
-// own bound, so that no picture fails for want of room.
-int compress_rows(const uint8_t* pixels, size_t row_bytes, size_t rows, uint8_t** data, size_t* length) {
-  *data = nullptr;
+// call. The rows were fetched behind `rows` spare bytes, so the filtered
+// data is made in place, each row moving forward by the filter bytes
+// before it; the compressed stream goes to the output area behind them.
+// That area is always enough for zlib at the default settings; should a
+// zlib bound ever exceed it, a buffer of that bound is taken instead.
+int compress_rows(uint8_t* buffer, size_t row_bytes, size_t rows, uint8_t** data, size_t* length,
+                  uint8_t** extra) {
+  *data = *extra = nullptr;
   *length = 0;
-  const size_t size = rows * (row_bytes + 1);
-  uint8_t* filtered = static_cast<uint8_t*>(std::malloc(size));
-  if (!filtered) return kStatusNoMemory;
+  const size_t size = filtered_size(row_bytes, rows);
   for (size_t y = 0; y < rows; ++y) {
-    uint8_t* row = filtered + y * (row_bytes + 1);
+    uint8_t* row = buffer + y * (row_bytes + 1);
+    std::memmove(row + 1, buffer + rows + y * row_bytes, row_bytes);
     row[0] = 0;
-    std::memcpy(row + 1, pixels + y * row_bytes, row_bytes);
   }
   z_stream z;
   std::memset(&z, 0, sizeof(z));
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) {
-    std::free(filtered);
-    return kStatusDeflateInit;
+  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return kStatusDeflateInit;
+  size_t capacity = output_area(size);
+  uint8_t* compressed = buffer + size;
+  const size_t bound = deflateBound(&z, static_cast<uLong>(size));
+  if (bound > capacity) {
+    compressed = *extra = static_cast<uint8_t*>(std::malloc(bound));
+    capacity = bound;
+    if (!compressed) {
+      deflateEnd(&z);
+      return kStatusNoMemory;
+    }
   }
-  const size_t capacity = std::max<size_t>(size + size / 100 + 13, deflateBound(&z, static_cast<uLong>(size)));
-  uint8_t* compressed = static_cast<uint8_t*>(std::malloc(capacity));
-  if (!compressed) {
-    deflateEnd(&z);
-    std::free(filtered);
-    return kStatusNoMemory;
-  }
-  z.next_in = filtered;
+  z.next_in = buffer;
   z.avail_in = static_cast<uInt>(size);
   z.next_out = compressed;
   z.avail_out = static_cast<uInt>(capacity);
   const int result = deflate(&z, Z_FINISH);
   const size_t produced = z.total_out;
   const int end = deflateEnd(&z);
-  std::free(filtered);
-  int status = kStatusOk;
-  if (result != Z_STREAM_END)
-    status = kStatusDeflate;
-  else if (end != Z_OK)
-    status = kStatusDeflateEnd;
-  if (status != kStatusOk) {
-    std::free(compressed);
-    return status;
-  }
+  if (result != Z_STREAM_END) return kStatusDeflate;
+  if (end != Z_OK) return kStatusDeflateEnd;
   *data = compressed;
   *length = produced;
   return kStatusOk;
@@ -108,13 +108,19 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
   ihdr[10] = ihdr[11] = ihdr[12] = 0;
   put_chunk(out, "IHDR", ihdr, sizeof ihdr);
 
+  // The block goes behind one spare byte per row for the filter bytes and
+  // before the output area of the compression.
   uint8_t* pixels = nullptr;
   Palette palette;
+  const size_t rows = static_cast<size_t>(b.height);
+  const size_t row_bytes = static_cast<size_t>(b.width) * (true_colour_file ? 3 : 1);
+  const size_t area = output_area(filtered_size(row_bytes, rows));
   int status;
   if (true_colour_file)
-    status = fetch_block(r.device_code, b, true, &pixels);
+    status = fetch_block(r.device_code, b, true, &pixels, rows, area);
   else
-    status = fetch_indexed(r.device_code, b, device_true_colour, r.table, r.colour_count, &pixels, &palette);
+    status = fetch_indexed(r.device_code, b, device_true_colour, r.table, r.colour_count, &pixels, &palette, rows,
+                           area);
   if (status != kStatusOk) return status;
 
   if (!true_colour_file) {
@@ -140,13 +146,13 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
   }
 
   uint8_t* idat = nullptr;
+  uint8_t* extra = nullptr;
   size_t idat_length = 0;
-  const size_t row_bytes = static_cast<size_t>(b.width) * (true_colour_file ? 3 : 1);
-  status = compress_rows(pixels, row_bytes, static_cast<size_t>(b.height), &idat, &idat_length);
+  status = compress_rows(pixels, row_bytes, rows, &idat, &idat_length, &extra);
+  if (status == kStatusOk) put_chunk(out, "IDAT", idat, idat_length);
+  std::free(extra);
   std::free(pixels);
   if (status != kStatusOk) return status;
-  put_chunk(out, "IDAT", idat, idat_length);
-  std::free(idat);
 
   put_chunk(out, "IEND", nullptr, 0);
   return kStatusOk;
@@ -176,6 +182,8 @@ TORAPI int TORCALL qqppng(void* target, const int* device, const int* byte_order
   int s = check_block(r.device_code, b, max_side);
   const uint64_t filtered = static_cast<uint64_t>(b.height) * (static_cast<uint64_t>(b.width) * 3 + 1);
   if (s == kStatusOk && filtered > 0xFFFFFFF0u) s = kStatusNoPicture;
+  // The filtered rows and the output area share one buffer.
+  if (s == kStatusOk && 2 * filtered + filtered / 100 + 13 > SIZE_MAX) s = kStatusNoMemory;
   // A palette file of an indexed device needs the caller's colours.
   if (s == kStatusOk && r.device_code >= 0 && r.height_arg >= 0 && (r.colour_count == 0 || !table))
     s = kStatusNoPicture;

@@ -42,13 +42,15 @@ inline uint32_t be32(const Bytes& b, size_t at) {
 
 // A raster of w × h pixels (true colour or indexed) with the 256-entry
 // colour table `table` (red × 65536 + green × 256 + blue) and its pixels
-// set row by row: RGB triples for true colour, indices otherwise.
+// set row by row: RGB triples for true colour, indices otherwise. There is
+// one raster device: a new Raster replaces the one before it.
 struct Raster {
   int width, height;
   bool true_colour;
   std::vector<int32_t> table;
 
   Raster(int w, int h, bool rgb) : width(w), height(h), true_colour(rgb), table(256) {
+    qqvfin();
     int status = 0;
     qqvini(rgb ? -1 : 1, 1, &width, &height, 1, &status);
     EXPECT_EQ(status, 0);

@@ -1,0 +1,198 @@
+// The image writers on the standard 853 x 603 plot picture (axes, grid,
+// curves, bars, symbols on a white true-colour raster): every format in
+// true colour and, where the format has one, indexed through the octree
+// quantiser; PNG also into memory and beside libpng writing the same
+// fetched picture with the same filter (None) and zlib level (default).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tordll.h"
+
+#ifdef TOR_BENCH_LIBPNG
+#include <png.h>
+#include <zlib.h>
+#endif
+
+namespace {
+
+constexpr int kWidth = 853, kHeight = 603;
+
+int rgb(int r, int g, int b) { return 0x01000000 | r | g << 8 | b << 16; }
+
+// The plot every writer benchmark writes; drawn once per program.
+void draw_plot() {
+  static bool drawn = false;
+  if (drawn) return;
+  drawn = true;
+  int w = kWidth, h = kHeight, status = 1;  // white background
+  qqvini(-2970, 2100, &w, &h, 0, &status);
+  std::vector<int> table(256);
+  for (int i = 0; i < 256; ++i) table[i] = (i * 7 % 256) * 65536 + (i * 13 % 256) * 256 + (i * 29 % 256);
+  qqvvlt(1, table.data());
+  const int left = 80, top = 40, right = 820, bottom = 540;
+  qqvclr(rgb(225, 225, 225));
+  for (int x = left; x <= right; x += 74) qqvlin(x, top, x, bottom);
+  for (int y = top; y <= bottom; y += 50) qqvlin(left, y, right, y);
+  for (int k = 0; k < 12; ++k) {
+    const int x0 = left + 20 + k * 60, height = 40 + (k * 37) % 180;
+    qqvfll(x0, bottom - height, x0 + 30, bottom - 1, rgb(120 + k * 10, 170, 240 - k * 12));
+  }
+  const int colours[4] = {rgb(200, 30, 30), rgb(30, 120, 30), rgb(30, 60, 200), rgb(160, 60, 160)};
+  for (int c = 0; c < 4; ++c) {
+    qqvclr(colours[c]);
+    for (int x = left; x <= right; ++x) {
+      const double t = (x - left) / 740.0 * 4.0 * 3.14159265358979;
+      const double v = std::sin(t + c) * std::exp(-0.15 * t * (c % 2)) * (120 - 20 * c);
+      qqvdrw(x, static_cast<int>(290 - v), x == left ? 3 : 2);
+    }
+    for (int x = left; x <= right; x += 37) {
+      const double t = (x - left) / 740.0 * 4.0 * 3.14159265358979;
+      const double v = std::sin(t + c) * std::exp(-0.15 * t * (c % 2)) * (120 - 20 * c);
+      qqvsym(c + 1, x, static_cast<int>(290 - v), 9);
+    }
+  }
+  qqvclr(rgb(0, 0, 0));
+  qqvdrw(left, top, 3);
+  qqvdrw(right, top, 2);
+  qqvdrw(right, bottom, 2);
+  qqvdrw(left, bottom, 2);
+  qqvdrw(left, top, 2);
+  for (int x = left; x <= right; x += 74) qqvlin(x, bottom, x, bottom + 8);
+  for (int y = top; y <= bottom; y += 50) qqvlin(left - 8, y, left, y);
+  qqvdrw(0, 0, 3);
+}
+
+std::vector<int> palette_table() {
+  std::vector<int> t(256);
+  for (int i = 0; i < 256; ++i) t[i] = i * 65793;
+  return t;
+}
+
+long file_size(const char* name) {
+  std::FILE* f = std::fopen(name, "rb");
+  if (!f) return 0;
+  std::fseek(f, 0, SEEK_END);
+  const long n = std::ftell(f);
+  std::fclose(f);
+  return n;
+}
+
+void finish(benchmark::State& state, int status, const char* file) {
+  if (status != 0) state.SkipWithError(("status " + std::to_string(status)).c_str());
+  state.counters["bytes"] = static_cast<double>(file_size(file));
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+
+// device code: -101 true colour, 101 indexed (through the quantiser, since
+// the height says the raster holds true colour).
+void BM_Png(benchmark::State& state) {
+  draw_plot();
+  int device = static_cast<int>(state.range(0)), order = 1, w = kWidth, h = -kHeight, count = 256, status = 0;
+  std::vector<int> table = palette_table();
+  for (auto _ : state) qqppng(const_cast<char*>("bench_writers.png"), &device, &order, &w, &h, table.data(), &count, &status);
+  finish(state, status, "bench_writers.png");
+}
+BENCHMARK(BM_Png)->Arg(-101)->Arg(101)->Unit(benchmark::kMillisecond);
+
+void BM_PngMemory(benchmark::State& state) {
+  draw_plot();
+  int device = -101, order = 1, w = kWidth, h = -kHeight, count = -256, status = 0;
+  std::vector<int> table = palette_table();
+  std::vector<uint8_t> buffer(4 << 20);
+  for (auto _ : state) {
+    status = static_cast<int>(buffer.size());
+    qqppng(buffer.data(), &device, &order, &w, &h, table.data(), &count, &status);
+  }
+  if (status <= 0) state.SkipWithError("memory mode failed");
+  state.counters["bytes"] = status;
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_PngMemory)->Unit(benchmark::kMillisecond);
+
+#ifdef TOR_BENCH_LIBPNG
+// libpng on the same picture: the block fetched the same way, then rows
+// with filter None at the default zlib level.
+void BM_Libpng(benchmark::State& state) {
+  draw_plot();
+  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+  for (auto _ : state) {
+    qqvrdr(pixels.data(), 0, 0, -kWidth, kHeight);
+    std::FILE* f = std::fopen("bench_libpng.png", "wb");
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+      state.SkipWithError("libpng failed");
+      break;
+    }
+    png_init_io(png, f);
+    png_set_IHDR(png, info, kWidth, kHeight, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, 0, PNG_FILTER_NONE);
+    png_set_compression_level(png, Z_DEFAULT_COMPRESSION);
+    png_write_info(png, info);
+    for (int y = 0; y < kHeight; ++y) png_write_row(png, pixels.data() + static_cast<size_t>(y) * kWidth * 3);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+  }
+  finish(state, 0, "bench_libpng.png");
+}
+BENCHMARK(BM_Libpng)->Unit(benchmark::kMillisecond);
+#endif
+
+void BM_Gif(benchmark::State& state) {
+  draw_plot();
+  int device = 101, order = 1, w = kWidth, h = -kHeight, count = 256, bg = 0, version = 1, status = 0;
+  std::vector<int> table = palette_table();
+  for (auto _ : state) qqpgif("bench_writers.gif", &device, &order, &w, &h, table.data(), &count, &bg, &version, &status);
+  finish(state, status, "bench_writers.gif");
+}
+BENCHMARK(BM_Gif)->Unit(benchmark::kMillisecond);
+
+// count: 256 palette or RGB (by the device code), -1 bilevel.
+void BM_Tiff(benchmark::State& state) {
+  draw_plot();
+  int device = static_cast<int>(state.range(0)), order = 1, w = kWidth, h = -kHeight;
+  int count = static_cast<int>(state.range(1)), status = 0;
+  std::vector<int> table = palette_table();
+  for (auto _ : state) {
+    status = 0;
+    qqptif("bench_writers.tif", &device, &order, &w, &h, table.data(), &count, &status);
+  }
+  finish(state, status, "bench_writers.tif");
+}
+BENCHMARK(BM_Tiff)->Args({-101, 256})->Args({101, 256})->Args({101, -1})->Unit(benchmark::kMillisecond);
+
+void BM_Bmp(benchmark::State& state) {
+  draw_plot();
+  int device = static_cast<int>(state.range(0)), order = 1, w = kWidth, h = -kHeight, count = 256, status = 0;
+  std::vector<int> table = palette_table();
+  for (auto _ : state) qqpbmp("bench_writers.bmp", &device, &order, &w, &h, table.data(), &count, &status);
+  finish(state, status, "bench_writers.bmp");
+}
+BENCHMARK(BM_Bmp)->Arg(-101)->Arg(101)->Unit(benchmark::kMillisecond);
+
+void BM_Ppm(benchmark::State& state) {
+  draw_plot();
+  int device = -101, w = kWidth, h = -kHeight, unused = 0, status = 0;
+  for (auto _ : state) qqpppm("bench_writers.ppm", &device, &w, &h, &unused, &status);
+  finish(state, status, "bench_writers.ppm");
+}
+BENCHMARK(BM_Ppm)->Unit(benchmark::kMillisecond);
+
+void BM_PostScript(benchmark::State& state) {
+  draw_plot();
+  int device = -101, w = kWidth, h = -kHeight, flag = 0, zero = 0, status = 0;
+  for (auto _ : state) qqpps("bench_writers.ps", &device, &w, &h, &flag, &zero, &zero, &flag, &zero, &zero, &status);
+  finish(state, status, "bench_writers.ps");
+}
+BENCHMARK(BM_PostScript)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
