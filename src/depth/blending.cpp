@@ -106,16 +106,21 @@ int lay_over(DeviceState* d) {
 
 int start_group(DeviceState* d, int* status) {
   raster::flush(d, d->window_current ? 1 : 0);
-  if (d->window_current) {
-    d->row_stride = 4 * d->width;
-    d->true_colour = 1;
-  }
-  const int64_t bytes = static_cast<int64_t>(d->row_stride) * d->height;
-  if (d->layer && (d->layer != g_layer || g_layer_bytes < bytes)) {
+  // A layer this code did not make, or one made for a smaller picture, is
+  // replaced rather than overrun.
+  const int64_t pixels = static_cast<int64_t>(d->width) * d->height;
+  const int64_t needed = d->window_current ? 4 * pixels : int64_t{d->row_stride} * d->height;
+  if (d->layer && (d->layer != g_layer || g_layer_bytes < needed)) {
     std::free(d->layer);
     d->layer = nullptr;
   }
   if (!d->layer) {
+    if (d->window_current) {
+      // The raster routines then draw into the layer in 4-byte pixels.
+      d->row_stride = 4 * d->width;
+      d->true_colour = 1;
+    }
+    const int64_t bytes = static_cast<int64_t>(d->row_stride) * d->height;
     uint8_t* layer = bytes > 0 && static_cast<uint64_t>(bytes) <= SIZE_MAX
                          ? static_cast<uint8_t*>(std::calloc(static_cast<size_t>(bytes), 1))
                          : nullptr;

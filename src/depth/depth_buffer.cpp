@@ -74,8 +74,12 @@ int depth_buffer_mode(DeviceState* d, int mode, int device) {
     case 3:
       if (!d->depth_on) return 2;
       if (!is_window_code(device)) {
-        if (raster::has_raster(d))
+        // As the raster's own clear: pending lines first, so that they do
+        // not land on the cleared picture later.
+        if (raster::has_raster(d)) {
+          raster::flush(d, 0);
           raster::fill_background(d, d->target, static_cast<int64_t>(d->row_stride) * d->height);
+        }
       } else if (g_hooks && g_hooks->clear) {
         g_hooks->clear(d);
       }

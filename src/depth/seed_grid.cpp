@@ -191,6 +191,11 @@ int seed_test(float x, float y, float z, float factor) {
   int32_t iz = three ? cell_of(z, g->zmin, g->d) : 0;
   if (ix < 0 || ix >= g->nx || iy < 0 || iy >= g->ny || iz < 0 || iz >= g->nz) return 1;
   float limit = g->d * factor;
+  // Squared distances clearly away from the limit decide without the root;
+  // the root rounded to float is within 2^-24 of the exact one.
+  const bool quick = limit > 1e-30f && limit < 1e30f;
+  const double near2 = quick ? static_cast<double>(limit) * limit * (1 - 1e-6) : -1.0;
+  const double far2 = quick ? static_cast<double>(limit) * limit * (1 + 1e-6) : INFINITY;
   int64_t cells = static_cast<int64_t>(g->nx) * g->ny * g->nz;
   int k = per_point(g);
   for (int32_t i = ix - 1; i <= ix + 1; ++i)
@@ -209,6 +214,8 @@ int seed_test(float x, float y, float z, float factor) {
             float dz = z - q[2];
             sum += static_cast<double>(dz) * dz;
           }
+          if (sum >= far2) continue;
+          if (sum < near2) return 1;
           float dist = static_cast<float>(std::sqrt(sum));
           if (dist < limit) return 1;
         }

@@ -327,3 +327,43 @@ TEST(Delaunay, SameTrianglesAsScipy) {
   }
 }
 #endif
+
+// Coordinates that are not numbers, infinite or huge, and many repeats:
+// the routine returns with some status and never reads or writes outside
+// its arrays (the sanitizer builds check the latter).
+TEST(Delaunay, HostilePointsEndWithAStatus) {
+  const float inf = INFINITY, nan = NAN;
+  std::vector<std::vector<std::pair<float, float>>> sets = {
+      {{0, 0}, {1, 0}, {0, 1}, {nan, 0.5f}, {0.5f, nan}, {0.3f, 0.3f}},
+      {{0, 0}, {1, 0}, {inf, 1}, {0.5f, 0.5f}},
+      {{-3e38f, 0}, {3e38f, 0}, {0, 3e38f}, {1, 1}},
+      {{1e-40f, 0}, {0, 1e-40f}, {1e-40f, 1e-40f}, {0, 0}},
+  };
+  std::vector<std::pair<float, float>> same(300, {2.5f, -1.0f});
+  sets.push_back(same);
+  std::vector<std::pair<float, float>> column;
+  for (int i = 0; i < 500; ++i) column.push_back({1.0f, static_cast<float>(i % 37)});
+  sets.push_back(column);
+  for (auto& s : sets) {
+    std::vector<float> x, y;
+    for (auto& p : s) {
+      x.push_back(p.first);
+      y.push_back(p.second);
+    }
+    Result r = run(x, y);
+    EXPECT_GE(r.status, 0);
+    EXPECT_LE(r.status, 4);
+    int n = static_cast<int>(x.size());
+    for (auto& t : r.tris)
+      for (int v : t) {
+        EXPECT_GE(v, 1);
+        EXPECT_LE(v, n);
+      }
+  }
+  // A single distinct point spans nothing: the enclosing triangle itself
+  // has no circle, and the first point reports it.
+  std::vector<float> sx(300, 2.5f), sy(300, -1.0f);
+  Result r = run(sx, sy);
+  expect_same(r, reference(sx, sy), "one point");
+  EXPECT_EQ(r.status, 4);
+}

@@ -2,6 +2,7 @@
 // on the raster device.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -339,4 +340,40 @@ TEST(DepthRoutines, CropAfterTheBufferKeepsItsIndexing) {
   int colours[3] = {rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0)};
   qqztri2(xs, ys, colours, zs, kRaster);
   EXPECT_EQ(g_device->raster[(9 * 20 + 19) * 4], 255);
+}
+
+TEST(DepthRoutines, HostileCoordinatesStayInThePicture) {
+  Raster r;
+  zbuf(0);
+  const float nan = NAN, inf = INFINITY;
+  const float cases[][6] = {
+      {nan, 10, 20, 0, 5, 25},   {0, 0, 1e30f, 5, 3, -1e30f}, {-1e9f, -1e9f, 1e9f, 2e9f, 5, 1e9f},
+      {inf, 0, 0, inf, 5, 5},    {0, -inf, 10, 0, 5, inf},    {3, 4, 3, 4, 3, 4},
+  };
+  for (const auto& c : cases) {
+    float xs[3] = {c[0], c[2], c[4]}, ys[3] = {c[1], c[3], c[5]}, zs[3] = {0.5f, nan, 0.2f};
+    float reds[3] = {1, 2, -1}, greens[3] = {0, nan, 1}, blues[3] = {inf, 0, 1};
+    qqztri3(xs, ys, zs, reds, greens, blues, kRaster);
+    qqzlin2(xs, ys, rgb(1, 2, 3), zs, kRaster);
+    int ix[3] = {INT32_MIN, INT32_MAX, 5}, iy[3] = {INT32_MAX, 0, INT32_MIN}, cs[3] = {INT32_MAX, -7, 300};
+    qqdtri(ix, iy, cs, kRaster);
+  }
+  SUCCEED();
+}
+
+TEST(DepthRoutines, BufferFromASmallerPictureIsNotOverrun) {
+  {
+    Raster small;
+    zbuf(0);
+    qqvfin();
+    int w = 2 * kW, h = 2 * kH, status = 0;
+    qqvini(-2970, 2100, &w, &h, 1, &status);
+    ASSERT_EQ(status, 0);
+    float xs[3] = {0, 79, 0}, ys[3] = {0, 0, 59}, zs[3] = {1, 1, 1};
+    int colours[3] = {rgb(9, 9, 9), rgb(9, 9, 9), rgb(9, 9, 9)};
+    qqztri2(xs, ys, colours, zs, kRaster);
+    float lx[2] = {0, 79}, ly[2] = {59, 0}, lz[2] = {0.5f, 0.5f};
+    qqzlin2(lx, ly, rgb(200, 0, 0), lz, kRaster);
+    EXPECT_EQ(g_device->raster[(1 * 80 + 70) * 4], 9);  // outside the old buffer: drawn untested
+  }
 }
