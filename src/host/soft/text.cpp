@@ -21,6 +21,7 @@ namespace host::soft::detail {
 
 struct FontFace {
   FT_Face face = nullptr;
+  BYTE family = FF_SWISS;
   double em = 16;        // pixels per em
   TextMetrics tm{};
   bool antialias = false;
@@ -119,6 +120,7 @@ FontFace* realise(Font* f) {
   std::string family = family_for(utf8_of(lf.lfFaceName), lf.lfPitchAndFamily);
   bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
   ff->face = open_face(family, bold, italic);
+  ff->family = family.find("Mono") != std::string::npos ? FF_MODERN : family.find("Serif") != std::string::npos ? FF_ROMAN : FF_SWISS;
   ff->antialias = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == 5 || lf.lfQuality == 6;
   ff->angle = lf.lfEscapement / 10.0 * M_PI / 180.0;
   TextMetrics& tm = ff->tm;
@@ -199,7 +201,7 @@ int char_advance(Font* f, char32_t c) {
   if (ff->face) {
     set_size(ff, false);
     // Hinted advances, whole pixels, as the bitmap text of Win32 has them.
-    if (!FT_Load_Char(ff->face, c, FT_LOAD_DEFAULT | FT_LOAD_TARGET_MONO)) adv = int((ff->face->glyph->advance.x + 32) >> 6);
+    if (!FT_Load_Char(ff->face, c, FT_LOAD_DEFAULT)) adv = int((ff->face->glyph->advance.x + 32) >> 6);
   }
   if (ff->advances.size() < 4096) ff->advances[c] = adv;
   return adv;
@@ -397,7 +399,7 @@ BOOL text_metrics(HDC h, TM* out) {
   out->tmUnderlined = f->log.lfUnderline ? 255 : 0;
   out->tmStruckOut = f->log.lfStrikeOut ? 255 : 0;
   // The fixed-pitch bit is set for variable pitch, as Win32 has it.
-  out->tmPitchAndFamily = BYTE(TMPF_TRUETYPE | TMPF_VECTOR | (tm.fixed ? 0 : TMPF_FIXED_PITCH) | (f->log.lfPitchAndFamily & 0xF0));
+  out->tmPitchAndFamily = BYTE(TMPF_TRUETYPE | TMPF_VECTOR | (tm.fixed ? 0 : TMPF_FIXED_PITCH) | f->face->family);
   out->tmCharSet = f->log.lfCharSet;
   return TRUE;
 }
