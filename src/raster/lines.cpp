@@ -264,18 +264,26 @@ void clipped_thin(const Canvas& c, int width, bool clipping, const int32_t* xs, 
   }
 }
 
-// Mixes the current colour into a pixel with weight a; alpha becomes the
-// opacity.
-inline void mix(const Canvas& c, int64_t x, int64_t y, double a) {
+// The colour an antialiased line mixes in, held apart from the canvas so
+// that the pixel stores cannot alias it.
+struct MixColour {
+  int r, g, b;
+  uint8_t alpha;
+};
+
+// Mixes the colour into a pixel with weight a; alpha becomes the opacity.
+inline void mix(const Canvas& c, const MixColour& m, int64_t x, int64_t y, double a) {
   if (!c.safe.contains(x, y)) return;
   uint8_t* p = c.at(static_cast<int32_t>(x), static_cast<int32_t>(y));
+  uint8_t q[4];
+  std::memcpy(q, p, 4);
   // a lies in [0, 1], so the mixed value lies between the old value and
   // the colour: plain truncation is safe.
-  for (int i = 0; i < 3; ++i) {
-    const int old = p[i];
-    p[i] = static_cast<uint8_t>(static_cast<int>(old + (c.rgba[i] - old) * a + 0.5));
-  }
-  p[3] = c.rgba[3];
+  q[0] = static_cast<uint8_t>(static_cast<int>(q[0] + (m.r - q[0]) * a + 0.5));
+  q[1] = static_cast<uint8_t>(static_cast<int>(q[1] + (m.g - q[1]) * a + 0.5));
+  q[2] = static_cast<uint8_t>(static_cast<int>(q[2] + (m.b - q[2]) * a + 0.5));
+  q[3] = m.alpha;
+  std::memcpy(p, q, 4);
 }
 
 // floor() for the antialiased positions without a library call.
@@ -304,6 +312,7 @@ void aa_walk(int64_t first, int64_t last, int64_t lo, int64_t hi, double start, 
 }
 
 void antialiased(const Canvas& c, bool clipping, const int32_t* xs, const int32_t* ys, int n) {
+  const MixColour m{c.rgba[0], c.rgba[1], c.rgba[2], c.rgba[3]};
   for (int k = 1; k < n; ++k) {
     int64_t x0 = xs[k - 1], y0 = ys[k - 1], x1 = xs[k], y1 = ys[k];
     const int64_t dx = x1 - x0, dy = y1 - y0;
@@ -338,8 +347,8 @@ void antialiased(const Canvas& c, bool clipping, const int32_t* xs, const int32_
         const double fy = floor_of(y);
         const int64_t iy = static_cast<int64_t>(fy);
         const double f = y - fy;
-        mix(c, x, iy + 1, f);
-        mix(c, x, iy, 1 - f);
+        mix(c, m, x, iy + 1, f);
+        mix(c, m, x, iy, 1 - f);
       });
     } else {
       if (y0 > y1) {
@@ -351,8 +360,14 @@ void antialiased(const Canvas& c, bool clipping, const int32_t* xs, const int32_
         const double fx = floor_of(x);
         const int64_t ix = static_cast<int64_t>(fx);
         const double f = x - fx;
-        mix(c, ix + 1, y, f);
-        mix(c, ix, y, 1 - f);
+#if defined(__GNUC__)
+        // Each row is a new cache line: ask for the one a few rows ahead.
+        const int64_t ahead = ix + static_cast<int64_t>(8 * g);
+        if (y + 8 < c.height && ahead >= 0 && ahead < c.width)
+          __builtin_prefetch(c.at(static_cast<int32_t>(ahead), static_cast<int32_t>(y + 8)), 1);
+#endif
+        mix(c, m, ix + 1, y, f);
+        mix(c, m, ix, y, 1 - f);
       });
     }
   }

@@ -59,30 +59,25 @@ namespace {
 // come back as zero bytes.
 void fetch_row(const DeviceState* d, uint8_t* out, int64_t x, int64_t y, int64_t count, bool rgb) {
   const int bpp = rgb ? 3 : 1;
-  if (y < 0 || y >= d->height) {
-    std::memset(out, 0, static_cast<size_t>(count * bpp));
-    return;
-  }
+  std::memset(out, 0, static_cast<size_t>(count * bpp));
+  if (y < 0 || y >= d->height) return;
+  const int64_t first = std::max<int64_t>(x, 0), last = std::min<int64_t>(x + count - 1, d->width - 1);
+  if (first > last) return;
   const uint8_t* row = d->target + y * d->row_stride;
-  for (int64_t i = 0; i < count; ++i, out += bpp) {
-    const int64_t col = x + i;
-    if (col < 0 || col >= d->width) {
-      std::memset(out, 0, static_cast<size_t>(bpp));
-      continue;
-    }
-    if (d->true_colour) {
-      const uint8_t* p = row + col * 4;
-      if (rgb)
-        out[0] = p[0], out[1] = p[1], out[2] = p[2];
-      else
-        out[0] = static_cast<uint8_t>(nearest_colour(d, p[0], p[1], p[2]));
-    } else {
-      const uint8_t index = row[col];
-      if (rgb)
-        out[0] = d->red[index], out[1] = d->green[index], out[2] = d->blue[index];
-      else
-        out[0] = index;
-    }
+  uint8_t* o = out + (first - x) * bpp;
+  const int64_t n = last - first + 1;
+  if (d->true_colour) {
+    const uint8_t* p = row + first * 4;
+    if (rgb)
+      for (int64_t i = 0; i < n; ++i, p += 4, o += 3) o[0] = p[0], o[1] = p[1], o[2] = p[2];
+    else
+      for (int64_t i = 0; i < n; ++i, p += 4) o[i] = static_cast<uint8_t>(nearest_colour(d, p[0], p[1], p[2]));
+  } else {
+    const uint8_t* p = row + first;
+    if (rgb)
+      for (int64_t i = 0; i < n; ++i, o += 3) o[0] = d->red[p[i]], o[1] = d->green[p[i]], o[2] = d->blue[p[i]];
+    else
+      std::memcpy(o, p, static_cast<size_t>(n));
   }
 }
 
