@@ -42,20 +42,21 @@ void ensure_stock() {
     Pen* p = new Pen;
     p->colour = pen_colours[i];
     p->style = i == 2 ? PS_NULL : PS_SOLID;
-    p->width = 1;
+    p->width = 0;
     add_stock(kStockBase + 4 * uintptr_t(WHITE_PEN + i), p);
   }
-  struct FontSpec { int index; const char16_t* face; LONG height; LONG weight; BYTE pitch; };
-  const FontSpec fonts[] = {{OEM_FIXED_FONT, u"Courier New", 12, 400, FIXED_PITCH},
-                            {ANSI_FIXED_FONT, u"Courier New", 13, 400, FIXED_PITCH},
-                            {ANSI_VAR_FONT, u"Arial", 13, 400, VARIABLE_PITCH},
-                            {SYSTEM_FONT, u"Arial", 16, 700, VARIABLE_PITCH},
-                            {DEVICE_DEFAULT_FONT, u"Arial", 16, 700, VARIABLE_PITCH},
-                            {SYSTEM_FIXED_FONT, u"Courier New", 16, 400, FIXED_PITCH},
-                            {DEFAULT_GUI_FONT, u"Arial", -11, 400, VARIABLE_PITCH}};
+  struct FontSpec { int index; const char16_t* face; LONG height, width, weight; BYTE pitch; };
+  const FontSpec fonts[] = {{OEM_FIXED_FONT, u"Terminal", 12, 8, 400, FIXED_PITCH | FF_MODERN},
+                            {ANSI_FIXED_FONT, u"Courier", 12, 8, 400, FIXED_PITCH | FF_MODERN},
+                            {ANSI_VAR_FONT, u"MS Sans Serif", 12, 5, 400, VARIABLE_PITCH | FF_SWISS},
+                            {SYSTEM_FONT, u"System", 16, 7, 700, VARIABLE_PITCH | FF_SWISS},
+                            {DEVICE_DEFAULT_FONT, u"System", 16, 7, 700, VARIABLE_PITCH | FF_SWISS},
+                            {SYSTEM_FIXED_FONT, u"Fixedsys", 15, 8, 400, FIXED_PITCH | FF_MODERN},
+                            {DEFAULT_GUI_FONT, u"MS Shell Dlg", -11, 0, 400, VARIABLE_PITCH | FF_SWISS}};
   for (const FontSpec& s : fonts) {
     Font* f = new Font;
     f->log.lfHeight = s.height;
+    f->log.lfWidth = s.width;
     f->log.lfWeight = s.weight;
     f->log.lfPitchAndFamily = s.pitch;
     for (int i = 0; s.face[i] && i < LF_FACESIZE - 1; ++i) f->log.lfFaceName[i] = s.face[i];

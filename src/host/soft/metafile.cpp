@@ -205,7 +205,7 @@ HMETAFILE CloseMetaFile(HDC h) {
   bool ok = mf && !m->failed;
   if (ok) {
     size_t total = 9 + m->words.size();
-    uint16_t header[9] = {uint16_t(m->file ? 2 : 1), 9, 0x0300, uint16_t(total), uint16_t(total >> 16),
+    uint16_t header[9] = {1, 9, 0x0300, uint16_t(total), uint16_t(total >> 16),
                           uint16_t(m->objects.size()), uint16_t(m->max_record), uint16_t(m->max_record >> 16), 0};
     try {
       mf->bytes.reserve(total * 2);

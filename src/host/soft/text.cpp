@@ -66,6 +66,7 @@ std::string family_for(const std::string& face, BYTE pitch_family) {
       {"ms shell dlg", "Liberation Sans"}, {"system", "Liberation Sans"},     {"tahoma", "Liberation Sans"},
       {"times new roman", "Liberation Serif"}, {"times", "Liberation Serif"}, {"tms rmn", "Liberation Serif"},
       {"courier new", "Liberation Mono"},  {"courier", "Liberation Mono"},    {"fixedsys", "Liberation Mono"},
+      {"terminal", "Liberation Mono"},
       {"arial narrow", "Liberation Sans Narrow"}};
   for (const Alias& a : aliases)
     if (l == a.name) return a.family;
@@ -302,13 +303,12 @@ int run_width(Font* f, const std::u32string& s) {
   return w;
 }
 
+// Text in a metafile: an extended text record without options.
 void record_text(Dc* dc, int x, int y, const std::string& bytes) {
-  std::vector<uint16_t> w{uint16_t(bytes.size())};
+  std::vector<uint16_t> w{uint16_t(y), uint16_t(x), uint16_t(bytes.size()), 0};
   for (size_t i = 0; i < bytes.size(); i += 2)
     w.push_back(uint16_t(uint8_t(bytes[i]) | (i + 1 < bytes.size() ? uint8_t(bytes[i + 1]) << 8 : 0)));
-  w.push_back(uint16_t(y));
-  w.push_back(uint16_t(x));
-  meta_record_words(dc, 0x0521, w);
+  meta_record_words(dc, 0x0A32, w);
 }
 
 BOOL text_out(HDC h, int x, int y, const std::u32string& s) {
