@@ -100,8 +100,13 @@ int lay_over(DeviceState* d) {
     return 0;
   }
   const WindowHooks* h = window_hooks();
-  if (!h || !h->lay_over) return 0;
-  return h->lay_over(d, box.left, box.top, box.right, box.bottom);
+  if (h && h->lay_over) return h->lay_over(d, box.left, box.top, box.right, box.bottom);
+  // No window to lay over: the group is dropped, and the layer left empty
+  // for the next one.
+  const intptr_t stride = 4 * static_cast<intptr_t>(d->width);
+  for (int32_t y = box.top; y <= box.bottom; ++y)
+    for (int32_t x = box.left; x <= box.right; ++x) d->layer[y * stride + 4 * x + 3] = 0;
+  return 0;
 }
 
 int start_group(DeviceState* d, int* status) {
@@ -153,6 +158,13 @@ void end_group(DeviceState* d, int* status) {
 }
 
 }  // namespace
+
+bool drawing_into_layer(const DeviceState* d) {
+  if (!d || d->buffer_state != 2 || !d->layer || d->target != d->layer || d->layer != g_layer) return false;
+  if (d->width <= 0 || d->height <= 0) return false;
+  return g_layer_bytes >= static_cast<int64_t>(d->row_stride) * d->height &&
+         d->row_stride == (d->true_colour ? 4 : 1) * d->width;
+}
 
 uint8_t layer_pixel(const DeviceState* d, uint8_t* layer, uint8_t* pr, uint8_t* pg, uint8_t* pb,
                     uint8_t background) {

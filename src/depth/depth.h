@@ -58,6 +58,11 @@ const WindowHooks* window_hooks();
 uint8_t layer_pixel(const DeviceState* d, uint8_t* layer, uint8_t* pr, uint8_t* pg, uint8_t* pb,
                     uint8_t background);
 
+// True while a blended group draws into a layer that this code made for
+// the present picture size (also on the window device, which has no
+// raster of its own).
+bool drawing_into_layer(const DeviceState* d);
+
 // The depth buffer cell of (x, y), or null when there is none for it (depth
 // testing off, or a buffer made for another picture size).
 float* depth_cell(const DeviceState* d, int32_t x, int32_t y);

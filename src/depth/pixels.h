@@ -114,11 +114,21 @@ inline bool open_target(DeviceState* d, int device, PixelTarget* t) {
     return !t->clip.empty();
   }
   raster::Canvas c;
-  if (!raster::make_canvas(d, &c)) return false;
-  t->pixels = c.pixels;
-  t->stride = c.stride;
-  t->true_colour = c.true_colour;
-  t->clip = c.safe;
+  if (raster::make_canvas(d, &c)) {
+    t->pixels = c.pixels;
+    t->stride = c.stride;
+    t->true_colour = c.true_colour;
+    t->clip = c.safe;
+    return !t->clip.empty();
+  }
+  // A blended group on the window device draws into its layer.
+  if (!drawing_into_layer(d)) return false;
+  t->pixels = d->target;
+  t->stride = d->row_stride;
+  t->true_colour = d->true_colour;
+  t->clip = raster::ClipRect{d->clip_left < 0 ? 0 : d->clip_left, d->clip_top < 0 ? 0 : d->clip_top,
+                             d->clip_right > d->width - 1 ? d->width - 1 : d->clip_right,
+                             d->clip_bottom > d->height - 1 ? d->height - 1 : d->clip_bottom};
   return !t->clip.empty();
 }
 

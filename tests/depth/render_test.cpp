@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -376,4 +377,47 @@ TEST(DepthRoutines, BufferFromASmallerPictureIsNotOverrun) {
     qqzlin2(lx, ly, rgb(200, 0, 0), lz, kRaster);
     EXPECT_EQ(g_device->raster[(1 * 80 + 70) * 4], 9);  // outside the old buffer: drawn untested
   }
+}
+
+TEST(BlendedGroup, PendingLinesGoWhereTheyWereGiven) {
+  Raster r;
+  qqvclr(rgb(0, 255, 0));
+  qqvdrw(1, 1, 3);
+  qqvdrw(10, 1, 2);  // pending when the group starts: belongs to the raster
+  int status = -1;
+  qqwabl(1, &status);
+  EXPECT_EQ(Raster::rgba(5, 1), 0xff00ff00u);
+  EXPECT_EQ(g_device->layer[(1 * kW + 5) * 4 + 3], 0);
+  qqvclr(rgb(255, 0, 0));
+  qqvdrw(1, 3, 3);
+  qqvdrw(10, 3, 2);  // pending when the group ends: drawn into the layer
+  qqwabl(2, &status);
+  EXPECT_EQ(Raster::rgba(5, 3), 0xff0000ffu);
+  EXPECT_EQ(g_device->layer[(3 * kW + 5) * 4 + 3], 0);
+}
+
+// The window device has no raster: a group started there draws into a
+// 4-byte layer, which raster-code triangles reach as well. Without a window
+// to lay it over, the group is dropped and the layer left empty.
+TEST(BlendedGroup, WindowGroupDrawsIntoItsLayer) {
+  Raster r(false);
+  qqvfin();
+  g_device->window_current = 1;
+  int status = -1;
+  ASSERT_EQ(qqwabl(1, &status), 0);
+  EXPECT_EQ(g_device->row_stride, 4 * kW);
+  EXPECT_EQ(g_device->true_colour, 1);
+  float xs[3] = {0, 10, 0}, ys[3] = {0, 0, 10}, zs[3] = {1, 1, 1};
+  int colours[3] = {rgb(255, 0, 0), rgb(255, 0, 0), rgb(255, 0, 0)};
+  qqztri2(xs, ys, colours, zs, kRaster);
+  EXPECT_EQ(g_device->layer[(2 * kW + 2) * 4 + 0], 255);
+  EXPECT_EQ(g_device->layer[(2 * kW + 2) * 4 + 3], 255);
+  qqwabl(2, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(g_device->layer[(2 * kW + 2) * 4 + 3], 0);
+  g_device->window_current = 0;
+  g_device->true_colour = 0;
+  g_device->row_stride = kW;
+  std::free(g_device->layer);
+  g_device->layer = nullptr;
 }
