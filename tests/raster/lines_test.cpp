@@ -444,3 +444,26 @@ TEST(RasterLines, IntersectionOfLines) {
   EXPECT_FLOAT_EQ(y, 1.5f);
   EXPECT_FALSE(tor::raster::intersect_lines(1, 0, 1, 5, 2, 0, 2, 5, &x, &y));
 }
+
+namespace {
+int g_window_flushes = 0;
+void count_window_flush(tor::DeviceState*) { ++g_window_flushes; }
+}  // namespace
+
+TEST(RasterBatch, WindowSelectorCallsTheWindowPartOnlyWithoutOpenGl) {
+  rt::start(10, 10, false);
+  auto* d = rt::dev();
+  tor::raster::flush(d, 1);  // no window part yet: nothing
+  tor::raster::set_window_flush(&count_window_flush);
+  tor::raster::flush(d, 1);
+  EXPECT_EQ(g_window_flushes, 1);
+  d->opengl = 1;
+  tor::raster::flush(d, 1);
+  EXPECT_EQ(g_window_flushes, 1);
+  d->opengl = 0;
+  qqvlin(0, 0, 5, 5);
+  tor::raster::flush(d, 1);
+  EXPECT_EQ(d->poly_count, 2) << "the raster's batch is not the window's";
+  tor::raster::set_window_flush(nullptr);
+  rt::stop();
+}
