@@ -141,14 +141,18 @@ int start_group(DeviceState* d, int* status) {
   // alpha at 0.
   if (d->window_current) qqvclr(d->colour_value);
   d->target = d->layer;
-  d->saved_buffer_state = d->buffer_state;
+  // Groups do not nest; a second start keeps the state to return to, so
+  // that the end does not leave the device in group state for good.
+  if (d->buffer_state != 2) d->saved_buffer_state = d->buffer_state;
   d->buffer_state = 2;
   return 0;
 }
 
 void end_group(DeviceState* d, int* status) {
   raster::flush(d, 0);
-  if (d->buffer_state == 2) *status = lay_over(d);
+  // An end without a start changes nothing but the flush.
+  if (d->buffer_state != 2) return;
+  *status = lay_over(d);
   d->target = d->raster;
   d->buffer_state = d->saved_buffer_state;
   if (d->window_current) {

@@ -421,3 +421,19 @@ TEST(BlendedGroup, WindowGroupDrawsIntoItsLayer) {
   std::free(g_device->layer);
   g_device->layer = nullptr;
 }
+
+TEST(BlendedGroup, UnmatchedStartsAndEnds) {
+  Raster r;
+  int status = -1;
+  qqwabl(2, &status);  // no group open
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(g_device->buffer_state, 1);
+  EXPECT_EQ(g_device->target, g_device->raster);
+  qqwabl(1, &status);
+  qqwabl(1, &status);  // groups do not nest
+  qqvpix(2, 2, rgb(0, 0, 255));
+  qqwabl(2, &status);
+  EXPECT_EQ(g_device->buffer_state, 1);
+  EXPECT_EQ(g_device->target, g_device->raster);
+  EXPECT_EQ(Raster::rgba(2, 2), 0xffff0000u);
+}
