@@ -64,9 +64,12 @@ BENCHMARK(BM_PolygonStore)->Unit(benchmark::kMillisecond);
 
 // A million seed tests among `lines` stored streamlines, spaced d apart as
 // the method spaces them: the domain grows with the lines, so the cells
-// hold as many points whatever the count.
+// hold as many points whatever the count. Candidates are spread over the
+// whole domain (range 1 = 0), or taken beside one streamline after the
+// other as the method takes them (range 1 = 1).
 void BM_SeedTest(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
+  const bool beside = state.range(1) != 0;
   const int per_line = 40;
   float xmin = 0, xmax = per_line * 0.5f, ymin = 0, ymax = static_cast<float>(lines), zmin = 0, zmax = 1, d = 1;
   int dim = 2, mode = 0, status = 0;
@@ -83,15 +86,18 @@ void BM_SeedTest(benchmark::State& state) {
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> ux(xmin, xmax), uy(ymin, ymax);
   std::vector<float> cx(4096), cy(4096);
+  std::uniform_real_distribution<float> near(-1.0f, 1.0f);
   for (int i = 0; i < 4096; ++i) {
     cx[i] = ux(rng);
-    cy[i] = uy(rng);
+    cy[i] = beside ? near(rng) : uy(rng);
   }
   float factor = 0.5f, z = 0;
   for (auto _ : state) {
     int accepted = 0;
     for (int i = 0; i < 1000000; ++i) {
-      qqseed3(&cx[i & 4095], &cy[i & 4095], &z, &factor, &status);
+      // Beside: 40 candidates per streamline, then the next one.
+      float y = beside ? static_cast<float>((i / 40) % lines) + 0.5f + cy[i & 4095] : cy[i & 4095];
+      qqseed3(&cx[i & 4095], &y, &z, &factor, &status);
       accepted += status == 0;
     }
     benchmark::DoNotOptimize(accepted);
@@ -100,7 +106,7 @@ void BM_SeedTest(benchmark::State& state) {
   qqseed1(&xmin, &xmax, &ymin, &ymax, &zmin, &zmax, &d, &dim, &mode, &status);
   state.SetItemsProcessed(state.iterations() * 1000000);
 }
-BENCHMARK(BM_SeedTest)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SeedTest)->Args({1000, 0})->Args({100000, 0})->Args({1000, 1})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 
 // 100,000 Gouraud triangles of a surface mesh with the depth buffer on.
 void BM_ShadedTriangles(benchmark::State& state) {
