@@ -62,3 +62,28 @@ TEST(RasterPicture, JoinsCapsAntialiasingSymbols) {
   std::printf("picture: %s\n", png.c_str());
 #endif
 }
+
+TEST(RasterPicture, RandomThickPolylines) {
+#ifdef _WIN32
+  GTEST_SKIP() << "pictures are written on Linux";
+#else
+  rt::start(300, 200, true, true);
+  uint32_t seed = 5;
+  auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<uint32_t>(n));
+  };
+  const int joins[3] = {0, 1, 2};
+  for (int k = 0; k < 9; ++k) {
+    qqvclr(0x01000000 | (next(200) << 16) | (next(200) << 8) | next(200));
+    style(4 + k, k % 3, joins[(k / 3) % 3], false);
+    const int cx = 50 + (k % 3) * 100, cy = 35 + (k / 3) * 65;
+    qqvdrw(cx + next(80) - 40, cy + next(50) - 25, 3);
+    for (int i = 0; i < 4; ++i) qqvdrw(cx + next(80) - 40, cy + next(50) - 25, 2);
+    qqvdrw(0, 0, 3);
+  }
+  const std::string png = rt::save_png("raster_thick", 3);
+  rt::stop();
+  if (png.empty()) GTEST_SKIP() << "no Python with PIL (TOR_PYTHON)";
+#endif
+}
