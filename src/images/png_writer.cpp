@@ -197,7 +197,9 @@ TORAPI int TORCALL qqppng(void* target, const int* device, const int* byte_order
     out.memory = static_cast<uint8_t*>(target);
     out.size = out.memory && *status > 0 ? static_cast<size_t>(*status) : 0;
     s = write_png(out, r, b);
-    *status = s != kStatusOk ? s : static_cast<int>(std::min<size_t>(out.position, INT32_MAX));
+    // A length that the status cannot hold is no PNG a caller can use.
+    if (s == kStatusOk && out.position > static_cast<size_t>(INT32_MAX)) s = kStatusNoPicture;
+    *status = s != kStatusOk ? s : static_cast<int>(out.position);
     return 0;
   }
 

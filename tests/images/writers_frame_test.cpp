@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "frame/device_state.h"
 #include "images/crc32.h"
 #include "images/octree.h"
 #include "images/output_frame.h"
@@ -228,3 +229,64 @@ TEST_F(WriterFrame, EveryWriterSucceedsOnTheRasterAndTheRectangle) {
     qqpclp(&x, &y, &bw, &bh, &on);
   }
 }
+
+namespace {
+struct WindowCall {
+  int32_t x, y, count, rows;
+};
+std::vector<WindowCall> g_window_calls;
+bool g_window_answers = true;
+
+bool fake_window_fetch(uint8_t* buffer, int32_t x, int32_t y, int32_t count, int32_t rows) {
+  g_window_calls.push_back({x, y, count, rows});
+  const size_t n = static_cast<size_t>(count < 0 ? -count * 3 : count) * static_cast<size_t>(rows);
+  for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<uint8_t>(i * 5 + 1);
+  return g_window_answers;
+}
+}  // namespace
+
+TEST_F(WriterFrame, WindowCodesFetchThroughTheWindowDevice) {
+  Raster r(4, 3, false);
+  tor::DeviceState* d = tor::g_device;
+  ASSERT_NE(d, nullptr);
+  int stand_in = 0;  // any window record: the writers only ask whether one exists
+  d->window = reinterpret_cast<WindowRecord*>(&stand_in);
+  tor::images::set_window_fetch(fake_window_fetch);
+  g_window_calls.clear();
+  g_window_answers = true;
+  EXPECT_EQ(call_ppm("window.ppm", 7, 4, 3), 0);
+  int x = 1, y = 2, w = 2, h = 1, on = 1;
+  qqpclp(&x, &y, &w, &h, &on);
+  EXPECT_EQ(call_bmp("window.bmp", 100, 4, 3), 0);
+  on = 0;
+  qqpclp(&x, &y, &w, &h, &on);
+  g_window_answers = false;
+  EXPECT_EQ(call_png("window.png", -1, 4, 3), -6) << "no window picture to fetch";
+  d->window = nullptr;
+  tor::images::set_window_fetch(nullptr);
+
+  ASSERT_EQ(g_window_calls.size(), 3u);
+  const WindowCall expect[] = {{0, 0, -4, 3}, {1, 2, 2, 1}, {0, 0, -4, 3}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(g_window_calls[i].x, expect[i].x);
+    EXPECT_EQ(g_window_calls[i].y, expect[i].y);
+    EXPECT_EQ(g_window_calls[i].count, expect[i].count);
+    EXPECT_EQ(g_window_calls[i].rows, expect[i].rows);
+  }
+  const Bytes ppm = read_file("window.ppm");
+  ASSERT_EQ(ppm.size(), 11u + 36);
+  for (size_t i = 0; i < 36; ++i) EXPECT_EQ(ppm[11 + i], static_cast<uint8_t>(i * 5 + 1));
+}
+
+#ifndef _WIN32
+TEST_F(WriterFrame, FailedWritesAreReported) {
+  // /dev/full accepts the open and fails the writes.
+  if (!file_exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  Raster r(64, 64, true);
+  r.set_pixels(gradient_rgb(64, 64));
+  for (const auto& w : kWriters) {
+    SCOPED_TRACE(w.name);
+    EXPECT_EQ(w.call("/dev/full", 101, 64, -64), -7);
+  }
+}
+#endif
