@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <new>
@@ -84,7 +85,12 @@ FT_Face open_face(const std::string& family, bool bold, bool italic) {
   FT_Face face = nullptr;
   std::string path;
   int index = 0;
-  if (FcInit()) {
+  static bool fc_ready = [] {
+    if (!FcInit()) return false;
+    std::atexit([] { FcFini(); });  // fontconfig's caches go with the process
+    return true;
+  }();
+  if (fc_ready) {
     FcPattern* pat = FcPatternCreate();
     if (pat) {
       FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
