@@ -44,7 +44,11 @@ int check_block(int32_t device_code, const Block& b, int64_t max_side) {
   if (b.width <= 0 || b.height <= 0 || b.width > max_side || b.height > max_side || !fits_memory(b))
     return kStatusNoPicture;
   const DeviceState* d = g_device;
-  if (!is_raster_code(device_code)) return d && d->window && g_window_fetch ? kStatusOk : kStatusNoPicture;
+  if (!is_raster_code(device_code)) {
+    const bool window = d && d->window && g_window_fetch &&
+                        g_window_fetch(nullptr, b.x, b.y, b.width, b.height);
+    return window ? kStatusOk : kStatusNoPicture;
+  }
   if (!raster::has_raster(d)) return kStatusNoPicture;
   if (b.x < 0 || b.y < 0 || b.x > d->width - b.width || b.y > d->height - b.height) return kStatusNoPicture;
   return kStatusOk;

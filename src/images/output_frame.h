@@ -55,8 +55,9 @@ int fetch_block(int32_t device_code, const Block& b, bool rgb, uint8_t** pixels,
 
 // The window device's row fetch (qqwrdr with the same arguments); the window
 // device sets it when it starts. Returns false when no window picture can
-// give the block. While it is unset, codes of the window device give
-// kStatusNoPicture.
+// give the block; with a null buffer it only answers that, fetching
+// nothing (the writers ask before they create their file). While it is
+// unset, codes of the window device give kStatusNoPicture.
 using WindowFetch = bool (*)(uint8_t* buffer, int32_t x, int32_t y, int32_t count, int32_t rows);
 void set_window_fetch(WindowFetch hook);
 

@@ -237,7 +237,13 @@ struct WindowCall {
 std::vector<WindowCall> g_window_calls;
 bool g_window_answers = true;
 
+int g_window_queries = 0;
+
 bool fake_window_fetch(uint8_t* buffer, int32_t x, int32_t y, int32_t count, int32_t rows) {
+  if (!buffer) {
+    ++g_window_queries;
+    return g_window_answers;
+  }
   g_window_calls.push_back({x, y, count, rows});
   const size_t n = static_cast<size_t>(count < 0 ? -count * 3 : count) * static_cast<size_t>(rows);
   for (size_t i = 0; i < n; ++i) buffer[i] = static_cast<uint8_t>(i * 5 + 1);
@@ -261,13 +267,16 @@ TEST_F(WriterFrame, WindowCodesFetchThroughTheWindowDevice) {
   on = 0;
   qqpclp(&x, &y, &w, &h, &on);
   g_window_answers = false;
+  std::remove("window.png");
   EXPECT_EQ(call_png("window.png", -1, 4, 3), -6) << "no window picture to fetch";
+  EXPECT_FALSE(file_exists("window.png")) << "asked before the file is created";
   d->window = nullptr;
   tor::images::set_window_fetch(nullptr);
 
-  ASSERT_EQ(g_window_calls.size(), 3u);
-  const WindowCall expect[] = {{0, 0, -4, 3}, {1, 2, 2, 1}, {0, 0, -4, 3}};
-  for (int i = 0; i < 3; ++i) {
+  EXPECT_GE(g_window_queries, 3) << "every call asks first";
+  ASSERT_EQ(g_window_calls.size(), 2u);
+  const WindowCall expect[] = {{0, 0, -4, 3}, {1, 2, 2, 1}};
+  for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(g_window_calls[i].x, expect[i].x);
     EXPECT_EQ(g_window_calls[i].y, expect[i].y);
     EXPECT_EQ(g_window_calls[i].count, expect[i].count);
