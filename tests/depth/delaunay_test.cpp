@@ -240,6 +240,17 @@ TEST(Delaunay, MatchesTheLiteralAlgorithmOnGrids) {
     cy.push_back(static_cast<float>(rng() % 400) * 0.01f);
   }
   expect_same(run(cx, cy), reference(cx, cy), "columns with repeats");
+  // An exact grid: every square's corners are cocircular.
+  std::vector<float> gx, gy;
+  for (int i = 0; i < 25; ++i)
+    for (int j = 0; j < 20; ++j) {
+      gx.push_back(static_cast<float>(i));
+      gy.push_back(static_cast<float>(j));
+    }
+  Result grid = run(gx, gy);
+  expect_same(grid, reference(gx, gy), "exact grid");
+  EXPECT_EQ(grid.status, 0);
+  EXPECT_EQ(grid.ntri, 2 * 24 * 19);
 }
 
 TEST(Delaunay, EdgeBufferOverflow) {
