@@ -130,6 +130,8 @@ int read_tiff_directory(TiffImage& t, bool strict) {
       status = read_strip_table(t, e, &t.byte_counts, &t.byte_count_count);
     } else if (e.tag == 320) {
       status = read_colour_map(t, e);
+    } else if (e.tag >= 322 && e.tag <= 325) {
+      t.tiled = true;
     } else {
       for (const ScalarTag& s : kScalarTags) {
         uint32_t v = 0;
@@ -339,7 +341,7 @@ void TiffReader::convert(const uint8_t* src) {
 int TiffReader::check() {
   if (t.compression != 1 && t.compression != 5 && t.compression != 32773) return kTiffUnsupported;
   if (t.planar == 2 || t.samples >= 4) return kTiffUnsupported;
-  if (t.strip_count == 0) return kReadFormat;
+  if (t.strip_count == 0) return t.tiled ? kTiffUnsupported : kReadFormat;
   if (t.byte_count_count < t.strip_count) return kReadFormat;
   if (int s = check_image_size(t.width, t.height); s != kReadOk) return s;
   if (t.photometric < 0) t.photometric = t.colour_count > 0 ? 3 : t.samples == 3 ? 2 : 1;

@@ -27,6 +27,7 @@ struct TiffImage {
   uint32_t* byte_counts = nullptr;
   int64_t strip_count = 0;
   int64_t byte_count_count = 0;
+  bool tiled = false;              // tiles instead of strips: not read
   uint8_t colour_map[256 * 3] = {};  // high bytes; red, green, blue per entry
   int32_t colour_count = 0;
 

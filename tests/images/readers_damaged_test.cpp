@@ -4,6 +4,7 @@
 // (the sanitizer build turns any stray access into a failure).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 #include "readers_support.h"
@@ -156,8 +157,11 @@ TEST(Damaged, RandomBytesChanged) {
     return seed >> 8;
   };
   const uint8_t extremes[] = {0x00, 0xFF, 0x7F, 0x80, 0x01};
+  // TOR_READER_FUZZ_ROUNDS runs a longer search by hand.
+  const char* env = std::getenv("TOR_READER_FUZZ_ROUNDS");
+  const int rounds = env && std::atoi(env) > 0 ? std::atoi(env) : 600;
   for (const Fixture& f : fixtures()) {
-    for (int round = 0; round < 600; ++round) {
+    for (int round = 0; round < rounds; ++round) {
       Bytes file = f.file;
       const int changes = 1 + next() % 4;
       for (int c = 0; c < changes; ++c) {

@@ -155,6 +155,7 @@ for src in ('rgb', 'grey', 'grey16', 'palette', 'bilevel'):
             name = 'tc_%s_%s_%s.tif' % (src, comp.replace(':', 'p'), order[1])
             run('/usr/bin/tiffcp', '-c', comp, '-r', '5', order, 'src_%s.tif' % src, name)
             expect(name, 'tif', comp + ' ' + order)
+run('/usr/bin/tiffcp', '-t', '-c', 'lzw', 'src_rgb.tif', 'tc_tiled.tif')
 open('manifest.txt', 'w').write('\n'.join(manifest) + '\n')
 )PY";
 
@@ -204,6 +205,8 @@ TEST(Tools, FilesOfIndependentWritersDecodeAsPilDecodesThem) {
     }
   }
   EXPECT_GE(files, 80);
+  // Tiles instead of strips are not read.
+  EXPECT_EQ(rt::decode(qqpitif, "tools/tc_tiled.tif").status, -11);
   std::printf("decoded %d files of PIL, ImageMagick and tiffcp\n", files);
 }
 
