@@ -12,15 +12,12 @@ namespace {
 constexpr int kRed = 0x010000C0;  // colour values: top byte 1, red in bits 0 to 7
 int rgb(int r, int g, int b) { return 0x01000000 | r | g << 8 | b << 16; }
 
-// Line width, cap and join of the curves. The raster draws them from the
-// device state; the exported option routine that sets them (options 26,
-// 27 and 28) is not part of the library yet, so the curves are drawn at the
-// current width until it is. Wire it here:
-//   qqwwid(26, width); qqwwid(27, cap); qqwwid(28, join);
+// Line width, cap (0 flat, 1 round, 2 square) and join (0 mitre, 1 round,
+// 2 bevel) through the device option routine, options 26, 27 and 28.
 void line_style(int width, int cap, int join) {
-  (void)width;
-  (void)cap;
-  (void)join;
+  qqwwid(26, &width, 1);
+  qqwwid(27, &cap, 1);
+  qqwwid(28, &join, 1);
 }
 
 struct Frame {
@@ -109,12 +106,12 @@ void first_plot(const std::string& out_dir) {
     qqvsym(i % 16, f.px(x), f.py(1.1), 12);
   }
   // A legend box with a triangle and a filled disc.
-  qqvfll(620, 60, 790, 120, rgb(250, 250, 235));
-  int tx[] = {640, 670, 655}, ty[] = {110, 110, 75};
+  qqvfll(620, 470, 790, 530, rgb(250, 250, 235));
+  int tx[] = {640, 670, 655}, ty[] = {520, 520, 485};
   qqvftr(tx, ty, rgb(255, 160, 0));
   qqvclr(rgb(0, 120, 120));
-  qqvsym(21, 720, 90, 40);
-  qqvsym(15, 770, 90, 30);
+  qqvsym(21, 720, 500, 40);
+  qqvsym(15, 770, 500, 30);
 
   const std::string name = "first_plot.bitmap";
   qqvfil(demo::path(out_dir, name).c_str(), 0, &status);
