@@ -467,3 +467,37 @@ TEST(RasterBatch, WindowSelectorCallsTheWindowPartOnlyWithoutOpenGl) {
   tor::raster::set_window_flush(nullptr);
   rt::stop();
 }
+
+// The thick paths and symbols do not depend on the layout or on the
+// clipping flag: the same pixels in an indexed and a true-colour raster.
+TEST(RasterThick, SamePixelsInBothLayoutsWithAndWithoutClippingFlag) {
+  uint32_t seed = 31;
+  for (int trial = 0; trial < 60; ++trial) {
+    Points p;
+    const int n = 2 + lcg(seed) % 5;
+    for (int i = 0; i < n; ++i)
+      p.push_back({static_cast<int>(lcg(seed) % 120) - 20, static_cast<int>(lcg(seed) % 100) - 20});
+    if (trial % 4 == 0) p.push_back(p.front());  // closed
+    const int width = 4 + trial % 9, cap = trial % 3, join = (trial / 3) % 3;
+    std::vector<std::pair<int, int>> first;
+    for (int variant = 0; variant < 3; ++variant) {
+      rt::start(80, 60, variant != 0);
+      auto* d = rt::dev();
+      d->clip_left = 3, d->clip_top = 2, d->clip_right = 70, d->clip_bottom = 55;
+      qqvclr(1);
+      style(width, cap, join, variant == 2, variant == 1);
+      draw(p);
+      qqvsym(trial % 24, 40, 30, 6 + trial);
+      auto lit = rt::lit_pixels();
+      for (auto q : lit) {
+        ASSERT_GE(q.first, 3);
+        ASSERT_LE(q.second, 55);
+      }
+      if (variant == 0)
+        first = lit;
+      else
+        ASSERT_EQ(lit, first) << "trial " << trial << " variant " << variant;
+      rt::stop();
+    }
+  }
+}
