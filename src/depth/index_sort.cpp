@@ -22,7 +22,8 @@ inline bool before(const Entry& a, const Entry& b) {
 // insertion pass.
 constexpr int32_t kSmall = 12;
 
-void sort_entries(Entry* e, int32_t count) {
+template <typename E, typename Before>
+void sort_entries(E* e, int32_t count, Before before) {
   if (count < 2) return;
   // The part carried on is never the larger one, so 64 levels hold any
   // 32-bit count; past that the insertion pass still finishes the job.
@@ -32,7 +33,7 @@ void sort_entries(Entry* e, int32_t count) {
   for (;;) {
     if (hi - lo >= kSmall) {
       int32_t mid = lo + (hi - lo) / 2;
-      Entry pivot = e[mid];
+      E pivot = e[mid];
       int32_t i = lo, j = hi;
       for (;;) {
         // Each scan stops at the pivot or at an entry swapped behind it
@@ -40,12 +41,12 @@ void sort_entries(Entry* e, int32_t count) {
         while (before(e[i], pivot)) ++i;
         while (before(pivot, e[j])) --j;
         if (i < j - 1) {
-          Entry t = e[i]; e[i] = e[j]; e[j] = t;
+          E t = e[i]; e[i] = e[j]; e[j] = t;
           ++i; --j;
           continue;
         }
         if (i <= j) {
-          if (i != j) { Entry t = e[i]; e[i] = e[j]; e[j] = t; }
+          if (i != j) { E t = e[i]; e[i] = e[j]; e[j] = t; }
           ++i; --j;
         }
         break;
@@ -68,9 +69,9 @@ void sort_entries(Entry* e, int32_t count) {
   int32_t best = 0;
   for (int32_t i = 1; i < first; ++i)
     if (before(e[i], e[best])) best = i;
-  if (best != 0) { Entry t = e[0]; e[0] = e[best]; e[best] = t; }
+  if (best != 0) { E t = e[0]; e[0] = e[best]; e[best] = t; }
   for (int32_t i = 1; i < count; ++i) {
-    Entry v = e[i];
+    E v = e[i];
     int32_t j = i;
     // j > 0 only matters for keys that are not numbers (NaN), where the
     // sentinel cannot be trusted.
@@ -88,20 +89,17 @@ void index_sort(int32_t* order, const float* keys, int32_t count) {
   Entry* e = static_cast<Entry*>(std::malloc(sizeof(Entry) * static_cast<size_t>(count)));
   if (e) {
     for (int32_t i = 0; i < count; ++i) e[i] = Entry{keys[order[i]], order[i]};
-    sort_entries(e, count);
+    sort_entries(e, count, [](const Entry& a, const Entry& b) { return before(a, b); });
     for (int32_t i = 0; i < count; ++i) order[i] = e[i].index;
     std::free(e);
     return;
   }
-  // Out of memory for the pairs: a plain insertion sort of the indices
-  // gives the same order, only slower.
-  for (int32_t i = 1; i < count; ++i) {
-    int32_t v = order[i];
-    Entry ev{keys[v], v};
-    int32_t j = i;
-    while (j > 0 && before(ev, Entry{keys[order[j - 1]], order[j - 1]})) { order[j] = order[j - 1]; --j; }
-    order[j] = v;
-  }
+  index_sort_in_place(order, keys, count);
+}
+
+void index_sort_in_place(int32_t* order, const float* keys, int32_t count) {
+  if (count < 2) return;
+  sort_entries(order, count, [keys](int32_t a, int32_t b) { return before(Entry{keys[a], a}, Entry{keys[b], b}); });
 }
 
 }  // namespace tor

@@ -101,6 +101,10 @@ TEST(PolygonStore, SortMatchesTheReferenceOrder) {
       int a = order[i - 1], b = order[i];
       ASSERT_TRUE(keys[a] < keys[b] || (keys[a] == keys[b] && a > b)) << count << " at " << i;
     }
+    std::vector<int32_t> same(count);
+    for (int i = 0; i < count; ++i) same[i] = i;
+    tor::index_sort_in_place(same.data(), keys.data(), count);
+    EXPECT_EQ(same, order) << count;
   }
 }
 
