@@ -80,13 +80,17 @@ void read_images(const std::string& out) {
   int drawn = 0;
   for (int i = 0; i < 4; ++i) {
     const Format& f = formats[i];
-    std::string file;
+    // A true-colour picture when there is one, else the first of its kind.
+    std::string file, rgb_file;
     for (const std::string& n : names) {
       if (n.rfind("read_images", 0) == 0) continue;
       for (const std::string& ext : f.extensions) {
-        if (file.empty() && n.size() > ext.size() && n.compare(n.size() - ext.size(), ext.size(), ext) == 0) file = n;
+        if (n.size() <= ext.size() || n.compare(n.size() - ext.size(), ext.size(), ext) != 0) continue;
+        if (file.empty()) file = n;
+        if (rgb_file.empty() && (n.find("rgb") != std::string::npos || n.find("_24") != std::string::npos)) rgb_file = n;
       }
     }
+    if (!rgb_file.empty()) file = rgb_file;
     int iw = 0, ih = 0;
     if (file.empty() || !image_size(demo::path(out, file), &iw, &ih)) {
       demo::progress(std::string("read_images: no ") + f.label + " file in the gallery yet, skipped");
