@@ -186,10 +186,19 @@ int GifReader::read() {
   screen_width = h[6] | (h[7] << 8);
   screen_height = h[8] | (h[9] << 8);
   if ((h[10] & 0x80) && !read_table(2 << (h[10] & 7))) return kReadFormat;
-  for (;;) {  // everything before the image separator is dropped
+  // Extensions are skipped block by block, so that a 0x2C inside their
+  // data (a comment, say) is not taken for the image separator; any other
+  // stray byte before the image is dropped.
+  for (;;) {
     const int b = in.byte();
-    if (b < 0) return kReadFormat;
+    if (b < 0 || b == 0x3B) return kReadFormat;  // no image before the end
     if (b == 0x2C) break;
+    if (b == 0x21) {
+      if (in.byte() < 0) return kReadFormat;
+      for (int n = in.byte(); n != 0; n = in.byte()) {
+        if (n < 0 || !in.skip(n)) return kReadFormat;
+      }
+    }
   }
   if (to.device == 0) {
     if (int s = check_image_size(screen_width, screen_height); s != kReadOk) return s;
@@ -213,7 +222,9 @@ int GifReader::read() {
   int b = in.byte();
   if (b == 0x21) {
     in.byte();  // label
-    for (int n = in.byte(); n > 0; n = in.byte()) in.skip(n);
+    for (int n = in.byte(); n > 0; n = in.byte()) {
+      if (!in.skip(n)) break;
+    }
     b = in.byte();
   }
   return b == 0 ? kReadOk : kReadFormat;

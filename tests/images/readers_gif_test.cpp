@@ -80,6 +80,22 @@ TEST(Gif, InterlacedRowsComeInPassOrder) {
   EXPECT_EQ(rt::raster_rgb(2, 10), d.rgb);
 }
 
+TEST(Gif, CommentHoldingTheSeparatorByteIsSkipped) {
+  rt::GifSpec s;
+  s.width = 3;
+  s.height = 2;
+  s.indices = {0, 1, 2, 3, 2, 1};
+  s.palette = grey_palette(4);
+  s.min_code_size = 2;
+  Bytes file = rt::gif_file(s);
+  const Bytes comment = {0x21, 0xFE, 5, 'a', ',', 0x2C, 'b', 'c', 2, 0x2C, 0x2C, 0};
+  file.insert(file.begin() + 13 + 12, comment.begin(), comment.end());
+  rt::write_file("comment.gif", file);
+  const rt::Decoded d = rt::decode(qqpigif, "comment.gif");
+  ASSERT_EQ(d.status, 0);
+  EXPECT_EQ(d.rgb, expected_rgb(s.indices, s.palette));
+}
+
 TEST(Gif, IndicesPastTheTableAreBlack) {
   rt::GifSpec s;
   s.width = 4;
