@@ -116,11 +116,15 @@ BENCHMARK(BM_PngMemory)->Unit(benchmark::kMillisecond);
 
 #ifdef TOR_BENCH_LIBPNG
 // libpng on the same picture: the block fetched the same way, then rows
-// with filter None at the default zlib level.
+// with filter None at the default zlib level. Argument 0 keeps one block
+// buffer for every picture; 1 allocates it per picture, as a writer does.
 void BM_Libpng(benchmark::State& state) {
   draw_plot();
-  std::vector<uint8_t> pixels(static_cast<size_t>(kWidth) * kHeight * 3);
+  const bool fresh = state.range(0) != 0;
+  std::vector<uint8_t> kept(static_cast<size_t>(kWidth) * kHeight * 3);
   for (auto _ : state) {
+    std::vector<uint8_t> own(fresh ? kept.size() : 0);
+    std::vector<uint8_t>& pixels = fresh ? own : kept;
     qqvrdr(pixels.data(), 0, 0, -kWidth, kHeight);
     std::FILE* f = std::fopen("bench_libpng.png", "wb");
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -142,7 +146,7 @@ void BM_Libpng(benchmark::State& state) {
   }
   finish(state, 0, "bench_libpng.png");
 }
-BENCHMARK(BM_Libpng)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Libpng)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 #endif
 
 void BM_Gif(benchmark::State& state) {
