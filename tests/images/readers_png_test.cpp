@@ -92,6 +92,19 @@ TEST(Png, EveryFilterAndInterlacingGiveTheSamePixels) {
       ASSERT_EQ(d.status, 0) << "type " << c.type << " interlace " << interlace;
       EXPECT_EQ(d.rgb, rgb) << "type " << c.type << " " << c.w << "x" << c.h << " interlace " << interlace;
       EXPECT_EQ(d.alpha, alpha) << "type " << c.type << " interlace " << interlace;
+      if (alpha.empty()) continue;
+      // Drawn into the raster, every pixel is blended over what was there.
+      rt::raster(c.w, c.h, 40, 80, 120);
+      ASSERT_EQ(rt::draw(qqpipng, "f.png", 0, 0, c.w, c.h), 0);
+      const Bytes out = rt::raster_rgb(c.w, c.h);
+      const uint8_t under[3] = {40, 80, 120};
+      for (int i = 0; i < c.w * c.h; ++i) {
+        const double a = alpha[i] / 255.0;
+        for (int k = 0; k < 3; ++k) {
+          ASSERT_EQ(out[i * 3 + k], static_cast<int>(rgb[i * 3 + k] * a + (1 - a) * under[k] + 0.5))
+              << "type " << c.type << " interlace " << interlace << " pixel " << i;
+        }
+      }
     }
   }
 }
