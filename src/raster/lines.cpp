@@ -492,11 +492,14 @@ inline Edge make_edge(const float* xs, const float* ys, int n, int i) {
 // boundary, where the division decides.
 inline int64_t crossing(const Edge& e, double r) {
   const double t = (e.xj - e.xi) * (r - e.yi);
-  const double v = e.xi + t * e.inverse + 0.5;
+  const double q = t * e.inverse;
+  const double v = e.xi + q + 0.5;
   if (v > -1e12 && v < 1e12) {
     const int64_t k = static_cast<int64_t>(v);
     const double frac = v - static_cast<double>(k);
-    const double margin = 1e-9 * (1.0 + (v < 0 ? -v : v));
+    // The two results differ by a few units in the last place of the
+    // larger term; far more than that from a boundary, they round alike.
+    const double margin = 1e-9 * (1.0 + std::fabs(e.xi) + std::fabs(q));
     if ((frac > margin && frac < 1.0 - margin) || (frac < -margin && frac > margin - 1.0)) return k;
   }
   return trunc_clamped(e.xi + t / (e.yj - e.yi) + 0.5);

@@ -501,3 +501,24 @@ TEST(RasterThick, SamePixelsInBothLayoutsWithAndWithoutClippingFlag) {
     }
   }
 }
+
+// Crossings of edges whose ends lie far apart but whose crossing falls in
+// the raster: the column is that of the exact division.
+TEST(RasterPolygon, FarVerticesGiveTheExactCrossings) {
+  uint32_t seed = 17;
+  for (int trial = 0; trial < 300; ++trial) {
+    rt::start(60, 40, trial % 2);
+    qqvclr(1);
+    const float far = static_cast<float>(1e4 * (1 + lcg(seed) % 100000));
+    std::vector<float> xs{-far, 30.0f + static_cast<float>(lcg(seed) % 1000) / 997.0f, far,
+                          static_cast<float>(lcg(seed) % 60)},
+        ys{static_cast<float>(lcg(seed) % 400) / 10.0f, -static_cast<float>(lcg(seed) % 5000) / 7.0f,
+           static_cast<float>(lcg(seed) % 400) / 10.0f, 39.5f + static_cast<float>(lcg(seed) % 1000)};
+    ref::Image im = reference_of_device();
+    im.polygon(xs, ys);
+    int n = 4, status;
+    qqvpol(xs.data(), ys.data(), &n, &status);
+    ASSERT_TRUE(same_as(im)) << "trial " << trial;
+    rt::stop();
+  }
+}
