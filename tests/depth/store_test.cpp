@@ -195,3 +195,20 @@ TEST(PolygonStore, WithoutAStoreNothingIsStored) {
   EXPECT_EQ(io, 0);
   EXPECT_EQ(get(0).n, 0);
 }
+
+TEST(PolygonStore, AppendAfterASortThenSortAgain) {
+  Store s;
+  put(2.0f, 0, 0);
+  put(1.0f, 0, 1);
+  sort_store();
+  put(3.0f, 0, 2);
+  // Unsorted since the last put: the new polygon sits at the end of the
+  // order, so it comes first; the sorted ones follow.
+  EXPECT_EQ(get(0).extra, 2);
+  EXPECT_EQ(get(1).extra, 0);
+  EXPECT_EQ(get(2).extra, 1);
+  put(2.0f, 0, 3);
+  sort_store();
+  const int want[] = {2, 0, 3, 1};
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(get(k).extra, want[k]) << k;
+}
