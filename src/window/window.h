@@ -32,6 +32,7 @@ struct WindowSlot {
   uint8_t finished;
   uint8_t scroll;
   uint8_t hidden;
+  uint8_t window_dc;         // the drawing context is the window's own (no backing)
 };
 
 }  // namespace tor::window
@@ -192,6 +193,24 @@ void dispatch_pending();
 
 // Sets the title of slot k to "TORVEK", a blank, k + 1 and `suffix`.
 void set_slot_title(DeviceState* d, int k, const char* suffix, bool gl);
+
+// Slot of a window code: 72 to 79 give 0 to 7, every other code 0.
+inline int slot_of_code(int code) { return code >= 72 && code <= 79 ? code - 72 : 0; }
+
+// The title base, "TORVEK", with " GL" under OpenGL.
+const char* title_base(const DeviceState* d);
+
+// Frame width and height and caption height (0 in border mode).
+struct FrameMetrics {
+  int fx, fy, cy;
+};
+FrameMetrics frame_metrics(const WindowRecord* w);
+
+// Default size (size mode 0), caller's size cut to the screen, and the
+// default position, as qqwopn computes them.
+void default_size(const DeviceState* d, int code, double page_w, double page_h, int* width, int* height);
+void cut_to_screen(const DeviceState* d, int* width, int* height);
+void default_position(const DeviceState* d, int code, int width, int height, int* x, int* y);
 
 // Restores the cursor after input.
 void restore_cursor(const WindowRecord* w);
