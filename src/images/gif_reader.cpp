@@ -25,7 +25,9 @@ struct GifReader {
   ReaderTarget to;
   int32_t screen_width = 0, screen_height = 0;
   int32_t width = 0, height = 0;
-  uint8_t colours[256 * 3] = {};    // indices past the table come out black
+  // Indices go up to the clear code (2048 at most); entries past the
+  // file's table stay black.
+  uint8_t colours[2048 * 3] = {};
   int32_t colour_count = 0;
   bool interlaced = false;
   int pass = 0;
@@ -45,8 +47,8 @@ struct GifReader {
   int input_status = kReadOk;
 
   uint16_t prefix[kTableSize] = {};
-  uint8_t suffix[kTableSize] = {};
-  uint8_t stack[kTableSize + 2] = {};
+  uint16_t suffix[kTableSize] = {};
+  uint16_t stack[kTableSize + 2] = {};
 
   ~GifReader() {
     std::free(row);
@@ -55,19 +57,23 @@ struct GifReader {
 
   bool read_table(int32_t entries) {
     colour_count = entries;
+    std::memset(colours, 0, sizeof colours);
     return in.read(colours, entries * 3) == entries * 3;
   }
   int read_code();
   void next_row();
-  void put_pixel(int index) {
-    if (rows_done) return;
-    uint8_t* p = row + fill * 3;
-    if (index < colour_count) {
-      std::memcpy(p, colours + index * 3, 3);
-    } else {
-      p[0] = p[1] = p[2] = 0;
+  // Appends the sp pixels stack[sp - 1] .. stack[0] to the rows.
+  void put_pixels(int sp) {
+    while (sp > 0 && !rows_done) {
+      const int n = std::min(sp, width - fill);
+      uint8_t* p = row + fill * 3;
+      for (int k = 0; k < n; ++k, p += 3) {
+        const uint8_t* c = colours + stack[--sp] * 3;
+        p[0] = c[0], p[1] = c[1], p[2] = c[2];
+      }
+      fill += n;
+      if (fill == width) next_row();
     }
-    if (++fill == width) next_row();
   }
   int decode();
   int read();
@@ -143,7 +149,8 @@ int GifReader::decode() {
     }
     if (old < 0) {  // the first code after a clear stands for itself
       if (c > clear) return kReadFormat;
-      put_pixel(c);
+      stack[0] = static_cast<uint16_t>(c);
+      put_pixels(1);
       old = first = c;
       continue;
     }
@@ -153,7 +160,7 @@ int GifReader::decode() {
     int sp = 0;
     int code = c;
     if (c == next) {
-      stack[sp++] = static_cast<uint8_t>(first);
+      stack[sp++] = static_cast<uint16_t>(first);
       code = old;
     }
     while (code >= clear) {
@@ -162,11 +169,11 @@ int GifReader::decode() {
       code = prefix[code];
     }
     first = code;
-    stack[sp++] = static_cast<uint8_t>(code);
-    while (sp > 0) put_pixel(stack[--sp]);
+    stack[sp++] = static_cast<uint16_t>(code);
+    put_pixels(sp);
     if (next < kTableSize) {
       prefix[next] = static_cast<uint16_t>(old);
-      suffix[next] = static_cast<uint8_t>(first);
+      suffix[next] = static_cast<uint16_t>(first);
       if (++next == limit && code_size < 12) {
         ++code_size;
         limit <<= 1;
