@@ -69,14 +69,18 @@ inline int64_t trunc_clamped(double v) {
 
 inline void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {
   if (y < safe.top || y > safe.bottom) return;
-  if (x0 > x1) { const int64_t t = x0; x0 = x1; x1 = t; };
+  if (x0 > x1) {
+    const int64_t t = x0;
+    x0 = x1;
+    x1 = t;
+  }
   x0 = x0 < safe.left ? safe.left : x0;
   x1 = x1 > safe.right ? safe.right : x1;
   if (x0 > x1) return;
   int32_t row = static_cast<int32_t>(y);
   if (true_colour) {
-    // A local copy of the colour: stores through the row cannot alias it,
-    // so the loop becomes plain 32-bit (vector) stores.
+    // A local copy of the colour, which stores through the row cannot
+    // alias, written two pixels at a time.
     uint32_t colour;
     std::memcpy(&colour, rgba, 4);
     uint8_t* p = at(static_cast<int32_t>(x0), row);
