@@ -505,3 +505,54 @@ TEST(Objects, StockObjectsSelectionAndPens) {
   EXPECT_EQ(GetObjectType(c.dc), OBJ_MEMDC);
   EXPECT_EQ(GetObjectType(GetStockObject(DEFAULT_PALETTE)), OBJ_PAL);
 }
+
+// Far-off coordinates, bad handles and missing arrays: quick failures or
+// clipped drawing, never a crash or a long loop.
+TEST(Hostile, HugeCoordinatesAndBadArguments) {
+  Canvas c(10, 10);
+  MoveToEx(c.dc, 0, 0, nullptr);
+  EXPECT_TRUE(LineTo(c.dc, 2000000000, 1000000000));
+  EXPECT_EQ(GetPixel(c.dc, 2, 1), RGB(0, 0, 0)) << "the visible part of the line";
+  POINT far[] = {{-100000000, -100000000}, {100000000, -90000000}, {0, 100000000}};
+  Polygon(c.dc, far, 3);
+  Ellipse(c.dc, -100000000, -100000000, 100000000, 100000000);
+  RECT huge{-2000000000, -2000000000, 2000000000, 2000000000};
+  FillRect(c.dc, &huge, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+  EXPECT_EQ(GetPixel(c.dc, 9, 9), RGB(128, 128, 128));
+  BitBlt(c.dc, -1000000000, -1000000000, 2000000000, 2000000000, c.dc, 0, 0, SRCCOPY);
+  HPEN wide = ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 7);
+  HGDIOBJ old = SelectObject(c.dc, wide);
+  pen_line(c.dc, -300000000, 5, 300000000, 5);
+  SelectObject(c.dc, old);
+  DeleteObject(wide);
+  EXPECT_EQ(GetPixel(c.dc, 5, 5), RGB(0, 0, 0));
+  EXPECT_EQ(CreateCompatibleBitmap(c.dc, 100000, 100000), nullptr);
+
+  HGDIOBJ bogus = reinterpret_cast<HGDIOBJ>(intptr_t(0x7fff0));
+  HDC bad_dc = reinterpret_cast<HDC>(intptr_t(0x7fff4));
+  EXPECT_EQ(SelectObject(c.dc, bogus), nullptr);
+  EXPECT_FALSE(DeleteObject(bogus));
+  EXPECT_EQ(GetPixel(bad_dc, 0, 0), CLR_INVALID);
+  EXPECT_FALSE(LineTo(bad_dc, 1, 1));
+  EXPECT_FALSE(DeleteDC(bad_dc));
+  POINT one[] = {{1, 1}};
+  EXPECT_FALSE(Polyline(c.dc, one, 1));
+#ifndef _WIN32
+  // Missing arrays and structures: the soft host refuses them (Win32 faults).
+  EXPECT_FALSE(Polyline(c.dc, nullptr, 3));
+  EXPECT_FALSE(TextOutA(c.dc, 0, 0, nullptr, 5));
+  EXPECT_EQ(CreatePalette(nullptr), nullptr);
+  EXPECT_EQ(CreateFontIndirectA(nullptr), nullptr);
+#endif
+  EXPECT_FALSE(DestroyWindow(reinterpret_cast<HWND>(intptr_t(0x7fff8))));
+  EXPECT_EQ(SendMessageW(reinterpret_cast<HWND>(intptr_t(0x7fff8)), WM_USER, 0, 0), 0);
+  LOGFONTA lf{};
+  lf.lfHeight = -1000000;
+  std::strcpy(lf.lfFaceName, "Arial");
+  HFONT giant = CreateFontIndirectA(&lf);
+  ASSERT_NE(giant, nullptr);
+  old = SelectObject(c.dc, giant);
+  EXPECT_TRUE(TextOutA(c.dc, 0, 0, "W", 1));
+  SelectObject(c.dc, old);
+  DeleteObject(giant);
+}

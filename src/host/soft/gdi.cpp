@@ -215,7 +215,13 @@ double map_x(const DcState& s, double x) {
 double map_y(const DcState& s, double y) {
   return (y - s.win_org.y) * double(s.view_ext.cy) / double(s.win_ext.cy) + s.view_org.y;
 }
-int round_half(double v) { return int(std::floor(v + 0.5)); }
+// Device coordinates stay within 2^30, so that their differences fit.
+int round_half(double v) {
+  double r = std::floor(v + 0.5);
+  if (!(r > -1073741824.0)) return -1073741824;
+  if (r > 1073741824.0) return 1073741824;
+  return int(r);
+}
 POINT to_device(const Dc* dc, int x, int y) {
   return {round_half(map_x(dc->s, x)), round_half(map_y(dc->s, y))};
 }
@@ -241,6 +247,16 @@ void set_metric_extents(Dc* dc) {
 // ---------------------------------------------------------------- rasterisation
 
 struct DP { double x, y; };
+
+// The rectangle around everything a target may touch, device coordinates.
+RECT clip_box(const Target& t) {
+  RECT b{0, 0, 0, 0};
+  for (size_t i = 0; i < t.clip.size(); ++i) {
+    RECT r{t.clip[i].left - t.ox, t.clip[i].top - t.oy, t.clip[i].right - t.ox, t.clip[i].bottom - t.oy};
+    b = i == 0 ? r : RECT{std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom)};
+  }
+  return b;
+}
 
 // Pixels covered by the shapes of one drawing call, painted once at the end
 // so that mixing modes apply once per pixel.
@@ -384,27 +400,56 @@ bool dash_on(Stroke& s) {
 int64_t floor_div(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 int64_t ceil_div(int64_t a, int64_t b) { return -floor_div(-a, b); }
 
+// Only the steps whose major coordinate lies in [lo, hi) are visited, so a
+// line far longer than the surface costs no more than the surface.
 template <class Put>
-void bresenham(int x0, int y0, int x1, int y1, Put put) {
+void bresenham(int x0, int y0, int x1, int y1, RECT box, Put put) {
   int64_t dx = int64_t(x1) - x0, dy = int64_t(y1) - y0;
   int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  auto range = [](int64_t start, int step, int64_t n, int64_t lo, int64_t hi, int64_t* a, int64_t* b) {
+    if (step > 0) *a = std::max<int64_t>(0, lo - start), *b = std::min<int64_t>(n, hi - start);
+    else *a = std::max<int64_t>(0, start - hi + 1), *b = std::min<int64_t>(n, start - lo + 1);
+  };
+  int64_t a, b;
   if (adx >= ady) {
     int sx = dx >= 0 ? 1 : -1;
-    for (int64_t i = 0; i < adx; ++i)
-      put(int(x0 + i * sx), int(y0 + ceil_div(2 * i * dy - adx, 2 * adx)));
+    range(x0, sx, adx, box.left, box.right, &a, &b);
+    for (int64_t i = a; i < b; ++i) put(int(x0 + i * sx), int(y0 + ceil_div(2 * i * dy - adx, 2 * adx)), i);
   } else {
     int sy = dy >= 0 ? 1 : -1;
-    for (int64_t i = 0; i < ady; ++i)
-      put(int(x0 + ceil_div(2 * i * dx - ady, 2 * ady)), int(y0 + i * sy));
+    range(y0, sy, ady, box.top, box.bottom, &a, &b);
+    for (int64_t i = a; i < b; ++i) put(int(x0 + ceil_div(2 * i * dx - ady, 2 * ady)), int(y0 + i * sy), i);
   }
 }
 
+// Far ends are brought within 2^28 along the line, which keeps the step
+// arithmetic exact; nothing that far is on a surface.
+void shorten(POINT& a, POINT b) {
+  const double lim = double(1 << 28);
+  double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  // The share of the way from a to b at which a coordinate comes back in.
+  auto back_in = [&](double p, double d) {
+    if (p > lim && d < 0) return (lim - p) / d;
+    if (p < -lim && d > 0) return (-lim - p) / d;
+    return 0.0;
+  };
+  double u = std::max(back_in(a.x, dx), back_in(a.y, dy));
+  if (u > 0 && u < 1) a = {int(std::lround(a.x + u * dx)), int(std::lround(a.y + u * dy))};
+}
+
 void thin_segment(Stroke& s, POINT a, POINT b) {
-  bresenham(a.x, a.y, b.x, b.y, [&](int x, int y) {
+  const int lim = 1 << 28;
+  if (std::abs(a.x) > lim || std::abs(a.y) > lim || std::abs(b.x) > lim || std::abs(b.y) > lim) {
+    shorten(a, b);
+    shorten(b, a);
+  }
+  int64_t base = s.dash_pos;
+  bresenham(a.x, a.y, b.x, b.y, clip_box(s.t), [&](int x, int y, int64_t i) {
+    s.dash_pos = base + i;
     if (dash_on(s)) plot(s.t, x, y, s.pixel, s.rop);
     else if (s.opaque_gaps) plot(s.t, x, y, s.bk_pixel, s.rop);
-    ++s.dash_pos;
   });
+  s.dash_pos = base + std::max(std::abs(int64_t(b.x) - a.x), std::abs(int64_t(b.y) - a.y));
 }
 
 void add_poly(std::vector<std::vector<DP>>& polys, std::initializer_list<DP> pts) {
@@ -430,9 +475,12 @@ void wide_path(Stroke& s, const std::vector<POINT>& in, bool closed) {
   double minx = 1e18, miny = 1e18, maxx = -1e18, maxy = -1e18;
   for (const DP& d : p) minx = std::min(minx, d.x), miny = std::min(miny, d.y), maxx = std::max(maxx, d.x), maxy = std::max(maxy, d.y);
   double pad = hw * 10 + 2;  // room for mitres
+  RECT cb = clip_box(s.t);
   Mask m;
-  if (p.empty() || !m.init(int(std::floor(minx - pad)), int(std::floor(miny - pad)), int(std::ceil(maxx + pad)) + 1,
-                           int(std::ceil(maxy + pad)) + 1))
+  if (p.empty() || !m.init(std::max<int>(cb.left, int(std::max(-1e9, std::floor(minx - pad)))),
+                           std::max<int>(cb.top, int(std::max(-1e9, std::floor(miny - pad)))),
+                           std::min<int>(cb.right, int(std::min(1e9, std::ceil(maxx + pad))) + 1),
+                           std::min<int>(cb.bottom, int(std::min(1e9, std::ceil(maxy + pad))) + 1)))
     return;
   std::vector<std::vector<DP>> polys;
   if (p.size() == 1) {
@@ -501,6 +549,43 @@ void stroke(Dc* dc, const std::vector<POINT>& pts, bool closed) {
   if (closed && pts.size() > 1) thin_segment(s, pts.back(), pts.front());
 }
 
+// Strokes logical points. A path that reaches beyond 2^28 device pixels is
+// drawn segment by segment, each cut back along itself to that reach (its
+// visible part keeps its direction; joins that far off are not seen).
+void stroke_logical(Dc* dc, const POINT* pts, int count, bool closed) {
+  const double lim = double(1 << 28);
+  std::vector<DP> d;
+  bool far = false;
+  for (int i = 0; i < count; ++i) {
+    DP p{map_x(dc->s, pts[i].x), map_y(dc->s, pts[i].y)};
+    far = far || std::fabs(p.x) > lim || std::fabs(p.y) > lim;
+    d.push_back(p);
+  }
+  auto rounded = [](DP p) { return POINT{round_half(p.x), round_half(p.y)}; };
+  if (!far) {
+    std::vector<POINT> v;
+    for (const DP& p : d) v.push_back(rounded(p));
+    stroke(dc, v, closed);
+    return;
+  }
+  auto cut = [&](DP a, DP b) {
+    double u = 0;
+    for (int axis = 0; axis < 2; ++axis) {
+      double p = axis ? a.y : a.x, q = axis ? b.y : b.x, dd = q - p;
+      if (p > lim && dd < 0) u = std::max(u, (lim - p) / dd);
+      if (p < -lim && dd > 0) u = std::max(u, (-lim - p) / dd);
+    }
+    return u < 1 ? DP{a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)} : a;
+  };
+  size_t n = d.size(), segs = closed ? n : n - 1;
+  for (size_t i = 0; n > 1 && i < segs; ++i) {
+    DP a = d[i], b = d[(i + 1) % n];
+    DP a2 = cut(a, b), b2 = cut(b, a);
+    if (std::fabs(a2.x) > lim || std::fabs(a2.y) > lim || std::fabs(b2.x) > lim || std::fabs(b2.y) > lim) continue;
+    stroke(dc, {rounded(a2), rounded(b2)}, false);
+  }
+}
+
 bool brush_pixel(Dc* dc, Target& t, uint32_t* v) {
   Brush* b = find_as<Brush>(HP<void>(dc->s.brush), Kind::brush);
   if (!b || b->style == BS_NULL) return false;
@@ -514,7 +599,8 @@ void fill_device_polygon(Dc* dc, const std::vector<POINT>& pts, int mode) {
   if (pts.size() < 3 || !target_of(dc, &t) || !brush_pixel(dc, t, &v)) return;
   std::vector<std::vector<DP>> polys(1);
   for (const POINT& p : pts) polys[0].push_back({double(p.x), double(p.y)});
-  scan_polygons(polys, mode, -(1 << 30), 1 << 30, [&](int a, int b, int y) { fill_span(t, a, b, y, v, dc->s.rop2); });
+  RECT cb = clip_box(t);
+  scan_polygons(polys, mode, cb.top, cb.bottom, [&](int a, int b, int y) { fill_span(t, a, b, y, v, dc->s.rop2); });
 }
 
 std::vector<POINT> device_points(Dc* dc, const POINT* pts, int count) {
@@ -571,21 +657,21 @@ enum class Shape { ellipse, arc, chord, pie };
 
 // The thin outline of the ellipse in a box: the curve sampled at every
 // column and every row, each sample rounded to its pixel.
-std::vector<POINT> ellipse_outline(const EllipseBox& e, RECT box) {
+std::vector<POINT> ellipse_outline(const EllipseBox& e, RECT box, RECT cb) {
   std::vector<POINT> pts;
   auto add = [&](double x, double y) { pts.push_back({round_half(x), round_half(y)}); };
   if (e.rx <= 0 || e.ry <= 0) {
-    for (int y = box.top; y < box.bottom; ++y)
-      for (int x = box.left; x < box.right; ++x) pts.push_back({x, y});
+    for (int y = std::max(box.top, cb.top); y < std::min(box.bottom, cb.bottom); ++y)
+      for (int x = std::max(box.left, cb.left); x < std::min(box.right, cb.right); ++x) pts.push_back({x, y});
     return pts;
   }
-  for (int x = box.left; x < box.right; ++x) {
+  for (int x = std::max(box.left, cb.left - 1); x < std::min(box.right, cb.right + 1); ++x) {
     double u = (x - e.cx) / e.rx;
     if (u * u > 1) continue;
     double d = e.ry * std::sqrt(1 - u * u);
     add(x, e.cy - d), add(x, e.cy + d);
   }
-  for (int y = box.top; y < box.bottom; ++y) {
+  for (int y = std::max(box.top, cb.top - 1); y < std::min(box.bottom, cb.bottom + 1); ++y) {
     double v = (y - e.cy) / e.ry;
     if (v * v > 1) continue;
     double d = e.rx * std::sqrt(1 - v * v);
@@ -614,7 +700,8 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
   EllipseBox e(box);
   Sweep sw = shape == Shape::ellipse ? Sweep{} : sweep_of(dc, e, to_device(dc, x1, y1), to_device(dc, x2, y2));
   POINT pa = on_ellipse(e, sw.start), pb = on_ellipse(e, sw.start + sw.span);
-  std::vector<POINT> outline = ellipse_outline(e, box);
+  RECT cb = clip_box(tg);
+  std::vector<POINT> outline = ellipse_outline(e, box, cb);
   // The chord's own side: where the middle of the arc lies.
   double mid = sw.start + sw.span / 2;
   DP m{e.cx + e.rx * std::cos(mid), e.cy - e.ry * std::sin(mid)};
@@ -636,7 +723,7 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
       for (size_t k = i; k < j; ++k) {
         if (!has_pen && in_shape(outline[k].x, y)) plot(tg, outline[k].x, y, fill, dc->s.rop2);
         if (k + 1 < j)
-          for (int x = outline[k].x + 1; x < outline[k + 1].x; ++x)
+          for (int x = std::max<int>(outline[k].x + 1, cb.left); x < std::min<int>(outline[k + 1].x, cb.right); ++x)
             if (in_shape(x, y)) plot(tg, x, y, fill, dc->s.rop2);
       }
       i = j;
@@ -646,8 +733,8 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
   if (wide) {
     double hw = s.width / 2;
     int pad = int(hw) + 2;
-    for (int y = box.top - pad; y < box.bottom + pad; ++y)
-      for (int x = box.left - pad; x < box.right + pad; ++x)
+    for (int y = std::max<int>(box.top - pad, cb.top); y < std::min<int>(box.bottom + pad, cb.bottom); ++y)
+      for (int x = std::max<int>(box.left - pad, cb.left); x < std::min<int>(box.right + pad, cb.right); ++x)
         if (e.inside(x, y, hw - 0.5) && !e.inside(x, y, -hw - 0.5) && sw.contains(angle_of(e.cx, e.cy, x, y)))
           plot(s.t, x, y, s.pixel, s.rop);
   } else {
@@ -1627,7 +1714,8 @@ BOOL LineTo(HDC h, int x, int y) {
     dc->s.pos = {x, y};
     return TRUE;
   }
-  stroke(dc, {to_device(dc, dc->s.pos.x, dc->s.pos.y), to_device(dc, x, y)}, false);
+  POINT seg[2] = {dc->s.pos, {x, y}};
+  stroke_logical(dc, seg, 2, false);
   dc->s.pos = {x, y};
   return TRUE;
 }
@@ -1647,7 +1735,7 @@ BOOL Polyline(HDC h, const POINT* pts, int count) {
     record_points(dc, 0x0325, pts, count);
     return TRUE;
   }
-  stroke(dc, device_points(dc, pts, count), false);
+  stroke_logical(dc, pts, count, false);
   return TRUE;
 }
 
@@ -1660,7 +1748,7 @@ BOOL Polygon(HDC h, const POINT* pts, int count) {
   }
   std::vector<POINT> d = device_points(dc, pts, count);
   fill_device_polygon(dc, d, dc->s.fill_mode);
-  stroke(dc, d, true);
+  stroke_logical(dc, pts, count, true);
   return TRUE;
 }
 
@@ -1757,6 +1845,8 @@ void pat_fill(Dc* dc, RECT r, DWORD rop, HBRUSH brush_handle) {
     if (!b || b->style == BS_NULL) return;
     p = colour_to_pixel(dc, t.bmp->bpp, brush_colour(b));
   }
+  RECT cb = clip_box(t);
+  r = {std::max(r.left, cb.left), std::max(r.top, cb.top), std::min(r.right, cb.right), std::min(r.bottom, cb.bottom)};
   for (int y = r.top; y < r.bottom; ++y) {
     int by = y + t.oy;
     for (const RECT& c : t.clip) {
@@ -1828,14 +1918,21 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
   if (dw == 0 || dh == 0) return TRUE;
   Brush* b = find_as<Brush>(HP<void>(dd->s.brush), Kind::brush);
   uint32_t pat = b && b->style != BS_NULL ? colour_to_pixel(dd, dt.bmp->bpp, brush_colour(b)) : 0;
-  // Copy the source first: it may overlap the destination.
-  std::vector<uint32_t> src_pixels;
+  // Only the part of the destination that can change is worked on; the
+  // source is read first, as it may overlap the destination.
   int aw = std::abs(dw), ah = std::abs(dh);
+  int left = std::min(d0.x, d1.x), top = std::min(d0.y, d1.y);
+  RECT cb = clip_box(dt);
+  int i0 = std::max(0, cb.left - left), i1 = std::min(aw, cb.right - left);
+  int j0 = std::max(0, cb.top - top), j1 = std::min(ah, cb.bottom - top);
+  if (i0 >= i1 || j0 >= j1) return TRUE;
+  int vw = i1 - i0, vh = j1 - j0;
+  std::vector<uint32_t> src_pixels;
   std::vector<uint8_t> valid;
   if (need_src) {
     try {
-      src_pixels.assign(size_t(aw) * size_t(ah), 0);
-      valid.assign(size_t(aw) * size_t(ah), 0);
+      src_pixels.assign(size_t(vw) * size_t(vh), 0);
+      valid.assign(size_t(vw) * size_t(vh), 0);
     } catch (const std::bad_alloc&) {
       return FALSE;
     }
@@ -1843,8 +1940,8 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
     int dbpp = dt.bmp->bpp, sbpp = sb->bpp;
     COLORREF text = dd->s.text, bk = dd->s.bk;
     uint32_t mono_bk = colour_to_pixel(sd, sbpp, sd->s.bk);
-    for (int j = 0; j < ah; ++j) {
-      for (int i = 0; i < aw; ++i) {
+    for (int j = j0; j < j1; ++j) {
+      for (int i = i0; i < i1; ++i) {
         int u = dw > 0 ? i : aw - 1 - i, v = dh > 0 ? j : ah - 1 - j;
         int px = s0.x + int(std::floor((u + 0.5) * sww / double(aw))) + st.ox;
         int py = s0.y + int(std::floor((v + 0.5) * shh / double(ah))) + st.oy;
@@ -1856,21 +1953,22 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
         else if (sbpp == 1 && !sb->dib) out = colour_to_pixel(dd, dbpp, sv ? bk : text);
         else if (dbpp == 1) out = (sv == mono_bk) ? 1u : 0u;
         else out = colour_to_pixel(dd, dbpp, pixel_to_colour(sbpp, sv, sb));
-        src_pixels[size_t(j) * size_t(aw) + size_t(i)] = out;
-        valid[size_t(j) * size_t(aw) + size_t(i)] = 1;
+        size_t k = size_t(j - j0) * size_t(vw) + size_t(i - i0);
+        src_pixels[k] = out;
+        valid[k] = 1;
       }
     }
   }
-  int left = std::min(d0.x, d1.x), top = std::min(d0.y, d1.y);
-  for (int j = 0; j < ah; ++j) {
-    for (int i = 0; i < aw; ++i) {
-      if (need_src && !valid[size_t(j) * size_t(aw) + size_t(i)]) continue;
+  for (int j = j0; j < j1; ++j) {
+    for (int i = i0; i < i1; ++i) {
+      size_t k = size_t(j - j0) * size_t(vw) + size_t(i - i0);
+      if (need_src && !valid[k]) continue;
       int bx = left + i + dt.ox, by = top + j + dt.oy;
       bool inside = false;
       for (const RECT& c : dt.clip) inside = inside || (bx >= c.left && bx < c.right && by >= c.top && by < c.bottom);
       if (!inside) continue;
-      uint32_t s = need_src ? src_pixels[size_t(j) * size_t(aw) + size_t(i)] : 0;
-      dt.bmp->set(bx, by, rop3(rop, pat, s, dt.bmp->get(bx, by), dt.bmp->bpp));
+      uint32_t sp = need_src ? src_pixels[k] : 0;
+      dt.bmp->set(bx, by, rop3(rop, pat, sp, dt.bmp->get(bx, by), dt.bmp->bpp));
     }
   }
   return TRUE;

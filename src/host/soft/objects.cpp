@@ -150,6 +150,8 @@ bool Bitmap::allocate(int w, int h, int depth, bool as_dib) {
   dib = as_dib;
   int64_t row_bits = int64_t(w) * depth;
   stride = as_dib ? int(((row_bits + 31) / 32) * 4) : int(((row_bits + 15) / 16) * 2);
+  // Larger than any display: refused as a system without the memory would.
+  if (int64_t(stride) * h > (int64_t(1) << 28)) return false;
   try {
     bits.assign(size_t(stride) * size_t(h), 0);
   } catch (const std::bad_alloc&) {

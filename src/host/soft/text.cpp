@@ -153,7 +153,8 @@ FontFace* realise(Font* f) {
     hhea_asc *= 1000, hhea_desc *= 1000;
   }
   double cell = win_ascent + win_descent;
-  LONG h = lf.lfHeight == 0 ? 16 : lf.lfHeight;
+  // Heights beyond any screen are cut to a size FreeType renders at once.
+  LONG h = lf.lfHeight == 0 ? 16 : std::clamp<LONG>(lf.lfHeight, -2048, 2048);
   if (h > 0) {
     // A cell height: the em is what leaves the requested cell.
     ff->em = h * upem / cell;
