@@ -223,3 +223,23 @@ TEST(GifWriter, IndependentDecodersReadTheRaster) {
   EXPECT_EQ(d.mode, "P");
 }
 #endif
+
+TEST(GifWriter, SixteenBitSidesAndByteOrderFlag) {
+  {
+    Raster r(65536, 1, false);
+    EXPECT_EQ(write_gif("wide.gif", 101, 65536, 1, r.table, 0, 0), -6) << "wider than the 16-bit field";
+    EXPECT_FALSE(file_exists("wide.gif"));
+    EXPECT_EQ(write_gif("wide.gif", 101, 65535, 1, r.table, 0, 0), 0);
+    const Bytes gif = read_file("wide.gif");
+    EXPECT_EQ(le16(gif, 6), 65535u);
+  }
+  Raster r(7, 5, false);
+  r.set_pixels(pattern_indices(7, 5));
+  int device = 101, width = 7, height = 5, count = 256, bg = 4, version = 1, status = 99;
+  for (int order : {0, 1}) {
+    qqpgif(order ? "order1.gif" : "order0.gif", &device, &order, &width, &height, r.table.data(), &count, &bg,
+           &version, &status);
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_EQ(read_file("order0.gif"), read_file("order1.gif")) << "fields are written little-endian on any host";
+}

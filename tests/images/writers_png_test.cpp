@@ -260,3 +260,19 @@ TEST(PngWriter, IndependentDecodersReadTheRaster) {
   }
 }
 #endif
+
+TEST(PngWriter, ByteOrderFlagAndColourCountLimit) {
+  Raster r(6, 4, false);
+  r.set_pixels(pattern_indices(6, 4));
+  int device = 101, width = 6, height = 4, count = 300, status = 99;
+  for (int order : {0, 1}) {
+    qqppng(const_cast<char*>(order ? "order1.png" : "order0.png"), &device, &order, &width, &height, r.table.data(),
+           &count, &status);
+    EXPECT_EQ(status, 0);
+  }
+  const Bytes png = read_file("order0.png");
+  EXPECT_EQ(png, read_file("order1.png"));
+  auto cs = chunks_of(png);
+  ASSERT_EQ(types(cs), "IHDR PLTE IDAT IEND");
+  EXPECT_EQ(cs[1].data.size(), 768u) << "a palette holds at most 256 entries";
+}
