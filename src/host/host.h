@@ -119,6 +119,32 @@ struct WNDCLASSEXW {
   HICON hIconSm;
 };
 
+struct WNDCLASSA {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  const char* lpszMenuName;
+  const char* lpszClassName;
+};
+
+struct WNDCLASSW {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  const WCHAR* lpszMenuName;
+  const WCHAR* lpszClassName;
+};
+
 struct CREATESTRUCTA {
   void* lpCreateParams;
   HINSTANCE hInstance;
@@ -862,6 +888,8 @@ HINSTANCE own_module_handle();
 
 // ---------------------------------------------------------------- windows and classes
 
+ATOM RegisterClassA(const WNDCLASSA* wc);
+ATOM RegisterClassW(const WNDCLASSW* wc);
 ATOM RegisterClassExA(const WNDCLASSEXA* wc);
 ATOM RegisterClassExW(const WNDCLASSEXW* wc);
 BOOL UnregisterClassA(const char* name, HINSTANCE instance);

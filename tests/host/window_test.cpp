@@ -406,3 +406,32 @@ TEST_F(ClassFixture, QuitFromDestroyEndsTheLoop) {
   EXPECT_EQ(m.wParam, 7u);
   EXPECT_FALSE(IsWindow(w)) << "DefWindowProc destroys on WM_CLOSE";
 }
+
+namespace {
+std::string g_created;
+LRESULT HOST_CALLBACK ansi_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_CREATE) g_created = reinterpret_cast<const CREATESTRUCTA*>(lp)->lpszName;
+  return DefWindowProcA(w, m, wp, lp);
+}
+}  // namespace
+
+// An 8-bit class gets 8-bit texts in its creation and text messages.
+TEST(Classes, EightBitClassAndTexts) {
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = ansi_proc;
+  wc.hInstance = own_module_handle();
+  wc.lpszClassName = "hosttest-ansi";
+  ASSERT_NE(RegisterClassA(&wc), 0);
+  HWND w = CreateWindowExA(0, "hosttest-ansi", "caf\xE9", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, own_module_handle(),
+                           nullptr);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(g_created, "caf\xE9");
+  WCHAR wide[8] = {};
+  GetWindowTextW(w, wide, 8);
+  EXPECT_EQ(wide[3], 0xE9);
+  char text[8] = {};
+  EXPECT_EQ(GetWindowTextA(w, text, 8), 4);
+  EXPECT_STREQ(text, "caf\xE9");
+  DestroyWindow(w);
+  EXPECT_TRUE(UnregisterClassA("hosttest-ansi", own_module_handle()));
+}

@@ -986,6 +986,18 @@ WindowClass* class_of_window(HWND h) {
 
 // ---------------------------------------------------------------- classes
 
+ATOM RegisterClassA(const WNDCLASSA* wc) {
+  if (!wc || !wc->lpszClassName || is_atom(wc->lpszClassName)) return 0;
+  return register_class(sizeof(WNDCLASSEXA), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
+                        wc->hIcon, wc->hCursor, wc->hbrBackground, widen(wc->lpszClassName), nullptr, false);
+}
+
+ATOM RegisterClassW(const WNDCLASSW* wc) {
+  if (!wc || !wc->lpszClassName || is_atom(wc->lpszClassName)) return 0;
+  return register_class(sizeof(WNDCLASSEXW), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
+                        wc->hIcon, wc->hCursor, wc->hbrBackground, from_wide(wc->lpszClassName), nullptr, true);
+}
+
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
   if (!wc || !wc->lpszClassName || is_atom(wc->lpszClassName)) return 0;
   return register_class(wc->cbSize, wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,

@@ -24,6 +24,8 @@ namespace host {
 static_assert(sizeof(MSG) == sizeof(::MSG));
 static_assert(sizeof(WNDCLASSEXW) == sizeof(::WNDCLASSEXW));
 static_assert(sizeof(WNDCLASSEXA) == sizeof(::WNDCLASSEXA));
+static_assert(sizeof(WNDCLASSA) == sizeof(::WNDCLASSA));
+static_assert(sizeof(WNDCLASSW) == sizeof(::WNDCLASSW));
 static_assert(sizeof(CREATESTRUCTW) == sizeof(::CREATESTRUCTW));
 static_assert(sizeof(PAINTSTRUCT) == sizeof(::PAINTSTRUCT));
 static_assert(sizeof(BITMAP) == sizeof(::BITMAP));
@@ -82,6 +84,14 @@ ULONG_PTR SetClassLongPtrA(HWND w, int i, LONG_PTR v) { return ::SetClassLongA(P
 ULONG_PTR GetClassLongPtrW(HWND w, int i) { return ::GetClassLongW(P(w), i); }
 ULONG_PTR SetClassLongPtrW(HWND w, int i, LONG_PTR v) { return ::SetClassLongW(P(w), i, LONG(v)); }
 #endif
+
+ATOM RegisterClassA(const WNDCLASSA* wc) {
+  return static_cast<ATOM>(::RegisterClassA(P(wc)));
+}
+
+ATOM RegisterClassW(const WNDCLASSW* wc) {
+  return static_cast<ATOM>(::RegisterClassW(P(wc)));
+}
 
 ATOM RegisterClassExA(const WNDCLASSEXA* wc) {
   return static_cast<ATOM>(::RegisterClassExA(P(wc)));
