@@ -72,7 +72,7 @@ std::vector<Fixture> fixtures() {
   }
   // GIF, plain and interlaced.
   {
-    rt::GifSpec s;
+    rt::GifPicture s;
     s.width = 11;
     s.height = 9;
     s.indices = some_pixels(99);

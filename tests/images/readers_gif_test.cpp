@@ -45,7 +45,7 @@ TEST(Gif, DecodesLzwWithClearsAndWithAFullTable) {
       {64, 64, 16, 4, false, false, true},
   };
   for (const Case& c : cases) {
-    rt::GifSpec s;
+    rt::GifPicture s;
     s.width = c.w;
     s.height = c.h;
     s.indices = noisy(c.w * c.h, c.colours);
@@ -62,7 +62,7 @@ TEST(Gif, DecodesLzwWithClearsAndWithAFullTable) {
 }
 
 TEST(Gif, InterlacedRowsComeInPassOrder) {
-  rt::GifSpec s;
+  rt::GifPicture s;
   s.width = 2;
   s.height = 10;
   for (int r = 0; r < 10; ++r) s.indices.insert(s.indices.end(), {static_cast<uint8_t>(r), static_cast<uint8_t>(r)});
@@ -81,7 +81,7 @@ TEST(Gif, InterlacedRowsComeInPassOrder) {
 }
 
 TEST(Gif, CommentHoldingTheSeparatorByteIsSkipped) {
-  rt::GifSpec s;
+  rt::GifPicture s;
   s.width = 3;
   s.height = 2;
   s.indices = {0, 1, 2, 3, 2, 1};
@@ -97,7 +97,7 @@ TEST(Gif, CommentHoldingTheSeparatorByteIsSkipped) {
 }
 
 TEST(Gif, IndicesPastTheTableAreBlack) {
-  rt::GifSpec s;
+  rt::GifPicture s;
   s.width = 4;
   s.height = 1;
   s.indices = {0, 1, 5, 3};
@@ -110,7 +110,7 @@ TEST(Gif, IndicesPastTheTableAreBlack) {
 }
 
 TEST(Gif, StatusesOfBadFiles) {
-  rt::GifSpec s;
+  rt::GifPicture s;
   s.width = 20;
   s.height = 20;
   s.indices = noisy(400, 16);

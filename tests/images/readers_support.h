@@ -233,7 +233,7 @@ inline Bytes lzw_encode(const Bytes& data, int min_size, bool tiff, bool clear_w
 
 // A GIF of indices with a global table (or a local one), optional
 // graphic control extension and interlacing (rows given in image order).
-struct GifSpec {
+struct GifPicture {
   int width = 0, height = 0;
   Bytes indices;            // width * height, image row order
   Bytes palette;            // 3 * 2^k entries
@@ -244,7 +244,7 @@ struct GifSpec {
   bool clear_when_full = true;
 };
 
-inline Bytes gif_file(const GifSpec& s) {
+inline Bytes gif_file(const GifPicture& s) {
   Bytes out = {'G', 'I', 'F', '8', '9', 'a'};
   put16le(out, s.width);
   put16le(out, s.height);
