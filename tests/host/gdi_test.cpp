@@ -1,6 +1,7 @@
 // GDI conformance: where lines, fills, ellipses and wide pens put their
 // pixels, mixing modes, block transfers, clipping, mapping modes and the
 // layouts of bitmap bits. The expected pictures are Win32's.
+#include <cmath>
 #include <cstring>
 
 #include "host_test.h"
@@ -555,4 +556,67 @@ TEST(Hostile, HugeCoordinatesAndBadArguments) {
   EXPECT_TRUE(TextOutA(c.dc, 0, 0, "W", 1));
   SelectObject(c.dc, old);
   DeleteObject(giant);
+}
+
+// A picture of every kind of figure, kept as sampler.png for a person to
+// look at; it must hold each colour it was drawn with.
+TEST(Pictures, Sampler) {
+  Canvas c(320, 200);
+  HBRUSH sky = CreateSolidBrush(RGB(200, 220, 255));
+  RECT all{0, 0, 320, 200};
+  FillRect(c.dc, &all, sky);
+  const DWORD caps[3] = {PS_ENDCAP_FLAT, PS_ENDCAP_SQUARE, PS_ENDCAP_ROUND};
+  const DWORD joins[3] = {PS_JOIN_MITER, PS_JOIN_BEVEL, PS_JOIN_ROUND};
+  for (int i = 0; i < 3; ++i) {
+    HPEN p = ext_pen(PS_GEOMETRIC | caps[i] | joins[i], 9, RGB(200, 0, 0));
+    HGDIOBJ o = SelectObject(c.dc, p);
+    POINT q[] = {{20 + 50 * i, 20}, {50 + 50 * i, 60}, {20 + 50 * i, 90}};
+    Polyline(c.dc, q, 3);
+    SelectObject(c.dc, o);
+    DeleteObject(p);
+  }
+  for (int a = 0; a < 24; ++a) {
+    double t = a * 3.14159265 / 12;
+    pen_line(c.dc, 250, 50, 250 + int(45 * std::cos(t)), 50 + int(45 * std::sin(t)));
+  }
+  HBRUSH green = CreateSolidBrush(RGB(0, 160, 0));
+  HGDIOBJ ob = SelectObject(c.dc, green);
+  Ellipse(c.dc, 20, 110, 90, 150);
+  Chord(c.dc, 100, 110, 160, 170, 160, 140, 100, 140);
+  Pie(c.dc, 170, 110, 230, 170, 230, 140, 200, 110);
+  POINT star[] = {{270, 105}, {290, 165}, {240, 128}, {300, 128}, {250, 165}};
+  SetPolyFillMode(c.dc, WINDING);
+  Polygon(c.dc, star, 5);
+  SelectObject(c.dc, ob);
+  LOGFONTA lf{};
+  lf.lfHeight = -18;
+  lf.lfQuality = ANTIALIASED_QUALITY;
+  std::strcpy(lf.lfFaceName, "Times New Roman");
+  HFONT f = CreateFontIndirectA(&lf);
+  lf.lfEscapement = 300;
+  std::strcpy(lf.lfFaceName, "Arial");
+  HFONT turned = CreateFontIndirectA(&lf);
+  HGDIOBJ of = SelectObject(c.dc, f);
+  SetBkMode(c.dc, TRANSPARENT);
+  SetTextColor(c.dc, RGB(0, 0, 160));
+  TextOutA(c.dc, 20, 172, "Sampler: lines, fills", 21);
+  SelectObject(c.dc, turned);
+  TextOutA(c.dc, 215, 168, "at 30\xB0", 6);
+  SelectObject(c.dc, of);
+  DeleteObject(f);
+  DeleteObject(turned);
+  DeleteObject(green);
+  DeleteObject(sky);
+  int red = 0, greens = 0, blue = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      COLORREF p = GetPixel(c.dc, x, y);
+      red += p == RGB(200, 0, 0);
+      greens += p == RGB(0, 160, 0);
+      blue += p == RGB(0, 0, 160);
+    }
+  EXPECT_GT(red, 500);
+  EXPECT_GT(greens, 2000);
+  EXPECT_GT(blue, 20);
+  c.save("sampler");
 }
