@@ -391,9 +391,10 @@ int triangulate(float* x, float* y, int32_t n, int* tri1, int* tri2, int* tri3, 
   x[n + 2] = xmid;
   y[n + 2] = static_cast<float>(ymid + dm);
 
-  // About two points per hint cell.
+  // About eight points per hint cell: finer cells are more often still
+  // empty when the sweep reaches them.
   {
-    double side = std::sqrt(static_cast<double>(n) / 2.0);
+    double side = std::sqrt(static_cast<double>(n) / 8.0);
     w.hint_nx = w.hint_ny = side < 1 ? 1 : static_cast<int32_t>(side > 4096 ? 4096 : side);
     w.hint_x0 = xmin;
     w.hint_y0 = ymin;
