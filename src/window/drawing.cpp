@@ -166,8 +166,8 @@ void direct_pixel(DeviceState* d, int32_t x, int32_t y) {
   WindowRecord* w = d->window;
   const host::BITMAP& b = w->bitmap_info;
   if (x < 0 || y < 0 || x >= b.bmWidth || y >= b.bmHeight) return;
-  const int depth = d->display_depth;
-  if (depth == 16) {
+  const int depth = b.bmBitsPixel;
+  if (depth != 8 && depth != 24 && depth != 32) {
     if (w->dc) host::SetPixel(w->dc, x, y, w->colour_ref);
     return;
   }

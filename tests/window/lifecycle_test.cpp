@@ -85,20 +85,20 @@ TEST(Lifecycle, CallerSizeAndPosition) {
 TEST(Lifecycle, SlotsTitlesAndSelection) {
   fresh();
   open_main(72, 3000, 2100, 1, 0, 0, 200, 150, 0, 0);
-  int pw = 3000, ph = 2100, sm = 1, x = 10, y = 10, w = 120, h = 90, cw = 0, ch = 0;
+  int pw = 3000, ph = 2100, sm = 1, x = 10, y = 10, w = 200, h = 150, cw = 0, ch = 0;
   qqwopn(74, &pw, &ph, &sm, &x, &y, &w, &h, &cw, &ch);
   host::HWND w3 = rec()->slots[2].window;
   EXPECT_EQ(title_of(main_window()), "TORVEK 1");
   EXPECT_EQ(title_of(w3), "TORVEK 3 / Working");
-  w = 110;
+  w = 180;
   qqwopn(75, &pw, &ph, &sm, &x, &y, &w, &h, &cw, &ch);
   host::HWND w4 = rec()->slots[3].window;
   EXPECT_EQ(title_of(w3), "TORVEK 3");
   EXPECT_EQ(title_of(w4), "TORVEK 4 / Working");
-  EXPECT_EQ(tor::g_device->width, 110);
+  EXPECT_EQ(tor::g_device->width, 180);
   qqwsel(3);
   EXPECT_EQ(rec()->current_slot, 2);
-  EXPECT_EQ(tor::g_device->width, 120);
+  EXPECT_EQ(tor::g_device->width, 200);
   EXPECT_EQ(title_of(w3), "TORVEK 3 / Working");
   EXPECT_EQ(title_of(w4), "TORVEK 4");
   qqwtit("My plot");
@@ -127,7 +127,7 @@ TEST(Lifecycle, SlotsTitlesAndSelection) {
 
 TEST(Lifecycle, BufferModeThreeIsNeverShown) {
   fresh();
-  open_main(74, 3000, 2100, 1, 3, 0, 100, 80, 0, 0);
+  open_main(74, 3000, 2100, 1, 3, 0, 240, 160, 0, 0);
   EXPECT_FALSE(host::IsWindowVisible(main_window()));
   EXPECT_NE(rec()->bitmap, nullptr);
   // Not shown: the pause does not wait and ends the windows.
@@ -144,7 +144,7 @@ TEST(Lifecycle, RasterFirstThenWindowResetsDefaults) {
   qqwwid(19, &v, 1);
   v = 7;
   qqwwid(32, &v, 1);
-  open_main(74, 3000, 2100, 1, 0, 0, 100, 80, 0, 0);
+  open_main(74, 3000, 2100, 1, 0, 0, 240, 160, 0, 0);
   EXPECT_EQ(tor::g_device->opacity, 255);
   EXPECT_EQ(tor::g_device->transparent_colour, -1);
   EXPECT_NE(tor::g_device->raster, nullptr);  // the raster stays
@@ -153,7 +153,7 @@ TEST(Lifecycle, RasterFirstThenWindowResetsDefaults) {
 
 TEST(Pause, ModeTwoReturnsAtOnceAndMarksFinished) {
   fresh();
-  open_main(74, 3000, 2100, 1, 0, 0, 100, 80, 0, 0);
+  open_main(74, 3000, 2100, 1, 0, 0, 240, 160, 0, 0);
   host::HWND w = main_window();
   qqwfin(2);
   int status = 9;
@@ -169,9 +169,9 @@ TEST(Pause, ModeTwoReturnsAtOnceAndMarksFinished) {
 
 TEST(Pause, MB2EndsModeZeroAndClosesTheWindows) {
   fresh();
-  open_main(72, 3000, 2100, 1, 0, 0, 100, 80, 200, 200);
+  open_main(72, 3000, 2100, 1, 0, 0, 240, 160, 200, 200);
   host::HWND w = main_window();
-  int pw = 3000, ph = 2100, sm = 1, x = 10, y = 10, ww = 120, hh = 90, cw = 0, ch = 0;
+  int pw = 3000, ph = 2100, sm = 1, x = 10, y = 10, ww = 200, hh = 150, cw = 0, ch = 0;
   qqwopn(73, &pw, &ph, &sm, &x, &y, &ww, &hh, &cw, &ch);
   host::HWND w2 = rec()->slots[1].window;
   inject_mb2(w);
@@ -185,7 +185,7 @@ TEST(Pause, MB2EndsModeZeroAndClosesTheWindows) {
 
 TEST(Pause, ReturnEndsModeElevenAndKeepsTheWindows) {
   fresh();
-  open_main(72, 3000, 2100, 1, 0, 0, 100, 80, 200, 200);
+  open_main(72, 3000, 2100, 1, 0, 0, 240, 160, 200, 200);
   host::HWND w = main_window();
   host::SetFocus(w);
   inject_key(w, host::VK_RETURN);
@@ -202,14 +202,14 @@ TEST(Pause, ReturnEndsModeElevenAndKeepsTheWindows) {
 
 TEST(Pause, ClosingTheMainWindowEndsTheWait) {
   fresh();
-  open_main(72, 3000, 2100, 1, 0, 0, 100, 80, 200, 200);
+  open_main(72, 3000, 2100, 1, 0, 0, 240, 160, 200, 200);
   host::HWND w = main_window();
   inject_close(w);
   qqwfin(1);
   EXPECT_FALSE(host::IsWindow(w));
   // The next start registers the class again and remakes palette and pen.
-  Opened o = open_main(72, 3000, 2100, 1, 0, 0, 100, 80, 200, 200);
-  EXPECT_EQ(o.client_w, 100);
+  Opened o = open_main(72, 3000, 2100, 1, 0, 0, 240, 160, 200, 200);
+  EXPECT_EQ(o.client_w, 240);
   EXPECT_NE(rec()->pen, nullptr);
   EXPECT_EQ(rec()->class_registered, 1);
   inject_mb2(main_window());
@@ -223,14 +223,14 @@ TEST(Pause, TitlesOfThePauseCodes) {
     const char* title;
   } cases[] = {
       {3, nullptr},
-      {40, "TORVEK 1 / Delay time 0 seconds"},
+      {44, "TORVEK 1 / Delay time 0 seconds"},
       {12, "TORVEK 1 / Click MB2 or RETURN to continue ..."},
       {2, "TORVEK 1"},
       {22, "TORVEK 1 / Click MB2 or ESC to continue ..."},
   };
   for (const Case& c : cases) {
     fresh();
-    open_main(72, 3000, 2100, 1, 0, 0, 100, 80, 200, 200);
+    open_main(72, 3000, 2100, 1, 0, 0, 240, 160, 200, 200);
     host::HWND w = main_window();
     qqwfin(c.code);
     if (c.title) {
@@ -249,7 +249,7 @@ TEST(Pause, TitlesOfThePauseCodes) {
 TEST(Pause, HeadlessWaitEndsByThePolicy) {
   fresh();
   host::soft::clear_input();
-  open_main(72, 3000, 2100, 1, 0, 0, 100, 80, 200, 200);
+  open_main(72, 3000, 2100, 1, 0, 0, 240, 160, 200, 200);
   host::HWND w = main_window();
   qqwfin(0);  // nothing injected: the idle policy closes the window
   EXPECT_FALSE(host::IsWindow(w));
@@ -260,8 +260,8 @@ TEST(Lifecycle, NothingLeftAfterFree) {
   fresh();
   const host::soft::ObjectCounts before = host::soft::object_counts();
   for (int round = 0; round < 2; ++round) {
-    open_main(72, 3000, 2100, 1, 0, 0, 100, 80, 200, 200);
-    int pw = 3000, ph = 2100, sm = 1, x = 10, y = 10, ww = 120, hh = 90, cw = 0, ch = 0;
+    open_main(72, 3000, 2100, 1, 0, 0, 240, 160, 200, 200);
+    int pw = 3000, ph = 2100, sm = 1, x = 10, y = 10, ww = 200, hh = 150, cw = 0, ch = 0;
     qqwopn(74, &pw, &ph, &sm, &x, &y, &ww, &hh, &cw, &ch);
     qqwopn(74, &pw, &ph, &sm, &x, &y, &ww, &hh, &cw, &ch);  // reopened
     qqwclr(0x01FF0000);
