@@ -4,11 +4,11 @@
 // every triangle; the triangle array is kept exactly as the scan that tests
 // every open triangle would leave it, so that callers get the same
 // triangles in the same order and the same status codes.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -217,7 +217,10 @@ int insert(Work& w, int32_t point) {
   double px = w.x[point], py = w.y[point];
   int32_t vertex = point + 1;
 
-  // First test of the triangles made by the previous insertion.
+  // First test of the triangles made by the previous insertion. Only this
+  // test can find a triangle complete while the point is still left of its
+  // circle's centre; every later finding has the point past the circle,
+  // where the circle test fails anyway. So this is the one to record.
   for (int32_t id : w.fresh)
     if (w.tri[id].degenerate) return scan_to_failure(w, px, py);
   for (int32_t id : w.fresh) {
