@@ -620,3 +620,62 @@ TEST(Pictures, Sampler) {
   EXPECT_GT(blue, 20);
   c.save("sampler");
 }
+
+TEST(Bitmaps, DibSectionBitsAreTheCallers) {
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  bi.bmiHeader.biWidth = 5;
+  bi.bmiHeader.biHeight = -3;  // top-down
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  bi.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  HDC screen = GetDC(nullptr);
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  ReleaseDC(nullptr, screen);
+  ASSERT_NE(dib, nullptr);
+  ASSERT_NE(bits, nullptr);
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, dib);
+  SetPixel(mem, 1, 2, RGB(10, 20, 30));
+  GdiFlush();
+  const unsigned char* p = static_cast<const unsigned char*>(bits) + 2 * 16 + 3;  // rows of 16 bytes
+  EXPECT_EQ(p[0], 30);
+  EXPECT_EQ(p[1], 20);
+  EXPECT_EQ(p[2], 10);
+  static_cast<unsigned char*>(bits)[0] = 255;  // blue of pixel 0, 0
+  EXPECT_EQ(GetPixel(mem, 0, 0), RGB(0, 0, 255));
+  BITMAP bm{};
+  GetObjectA(dib, sizeof bm, &bm);
+  EXPECT_EQ(bm.bmWidthBytes, 16);
+  EXPECT_EQ(bm.bmBits, bits);
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+}
+
+// On a display without a palette a palette index names the colour of the
+// selected logical palette.
+TEST(Palettes, IndexColoursComeFromTheLogicalPalette) {
+  HDC screen = GetDC(nullptr);
+  bool palette_display = (GetDeviceCaps(screen, RASTERCAPS) & RC_PALETTE) != 0;
+  ReleaseDC(nullptr, screen);
+  if (palette_display) GTEST_SKIP() << "an 8-bit display";
+  Canvas c(2, 1);
+  std::vector<unsigned char> mem(sizeof(LOGPALETTE) + 16 * sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(mem.data());
+  lp->palVersion = 0x300;
+  lp->palNumEntries = 16;
+  for (int i = 0; i < 16; ++i) lp->palPalEntry[i] = {BYTE(16 * i), 0, BYTE(255 - 16 * i), PC_NOCOLLAPSE};
+  HPALETTE pal = CreatePalette(lp);
+  ASSERT_NE(pal, nullptr);
+  HPALETTE old = SelectPalette(c.dc, pal, TRUE);
+  RealizePalette(c.dc);
+  SetPixel(c.dc, 0, 0, PALETTEINDEX(3));
+  EXPECT_EQ(GetPixel(c.dc, 0, 0), RGB(48, 0, 207));
+  PALETTEENTRY e[2];
+  EXPECT_EQ(GetPaletteEntries(pal, 14, 5, e), 2u) << "cut to the palette's size";
+  EXPECT_EQ(e[1].peRed, 240);
+  SelectPalette(c.dc, old, TRUE);
+  DeleteObject(pal);
+}
