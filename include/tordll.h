@@ -53,4 +53,171 @@ TORAPI int TORCALL qqsyst(const char *command);
 TORAPI int TORCALL qqtime(int *day, int *month, int *year, int *hour, int *minute, int *second);
 TORAPI int TORCALL qqwmsg(const char *text, const char *title);
 
+/* Raster device: buffer, colour table and colour selection */
+TORAPI int TORCALL qqvini(int page_x, int page_y, int *width, int *height, int explicit_size, int *status);
+TORAPI int TORCALL qqvfin(void);
+TORAPI int TORCALL qqvers(void);
+TORAPI int TORCALL qqvclr(int colour);
+TORAPI int TORCALL qqvvlt(int kind, int *table);
+TORAPI int TORCALL qqvwin(int *x, int *y, int *w, int *h, int *status);
+TORAPI int TORCALL qqvcrp(int *left, int *top, int *right, int *bottom);
+TORAPI int TORCALL qqvptr(tor_addr *address);
+
+/* Raster device: lines */
+TORAPI int TORCALL qqvdrw(int x, int y, int mode);
+TORAPI int TORCALL qqvlin(int x1, int y1, int x2, int y2);
+
+/* Raster device: fills, polygons, symbols and triangles */
+TORAPI int TORCALL qqvfll(int x1, int y1, int x2, int y2, int colour);
+TORAPI int TORCALL qqvpix(int x, int y, int colour);
+TORAPI int TORCALL qqvpol(float *xs, float *ys, int *n, int *status);
+TORAPI int TORCALL qqvsym(int symbol, int x, int y, int size);
+TORAPI int TORCALL qqvftr(int *xs, int *ys, int colour);
+
+/* Raster device: pixel transfer and snapshot file */
+TORAPI int TORCALL qqvwpx(int x, int y, int colour);
+TORAPI int TORCALL qqvrpx(int x, int y, int *result);
+TORAPI int TORCALL qqvrow(unsigned char *buffer, int x, int y, int count);
+TORAPI int TORCALL qqvrdr(unsigned char *buffer, int x, int y, int count, int rows);
+TORAPI int TORCALL qqvfil(const char *filename, int mode, int *status);
+
+/* Depth buffer, depth-tested lines and blended groups */
+TORAPI int TORCALL qqzbuf(int mode, int *status);
+TORAPI int TORCALL qqzlin(int *xs, int *ys, int colour, float *zs, int device);
+TORAPI int TORCALL qqzlin2(float *xs, float *ys, int colour, float *zs, int device);
+TORAPI int TORCALL qqgllin(float *x1, float *y1, float *x2, float *y2);
+TORAPI int TORCALL qqwabl(int mode, int *status);
+
+/* Shaded and index-interpolated triangles */
+TORAPI int TORCALL qqztri3(float *xs, float *ys, float *zs, float *reds, float *greens, float *blues, int device);
+TORAPI int TORCALL qqztri2(float *xs, float *ys, int *colours, float *zs, int device);
+TORAPI int TORCALL qqztri(int *xs, int *ys, int *colours, float *zs, int device);
+TORAPI int TORCALL qqdtri(int *xs, int *ys, int *colours, int device);
+
+/* Depth-sorted polygon store */
+TORAPI int TORCALL qqsini(int mode, int capacity, int *io);
+TORAPI int TORCALL qqsput2(float *xs, float *ys, int n, float *key, float colour, int extra, int *status);
+TORAPI int TORCALL qqsput(float *xs, float *ys, float *key, float colour, int *io);
+TORAPI int TORCALL qqsget2(float *xs, float *ys, int k, float *colour, int *extra, int *n);
+TORAPI int TORCALL qqsget(float *xs, float *ys, int k, float *colour, int *n);
+
+/* Delaunay triangulation */
+TORAPI int TORCALL qqdlau(float *x, float *y, int n, int *tri1, int *tri2, int *tri3, int m, int *ntri, int *status);
+
+/* Streamline seed grid */
+TORAPI int TORCALL qqseed1(float *xmin, float *xmax, float *ymin, float *ymax, float *zmin, float *zmax, float *d, int *dimension, int *mode, int *status);
+TORAPI int TORCALL qqseed2(float *xs, float *ys, float *zs, int *n1, int *n2, int *status);
+TORAPI int TORCALL qqseed3(float *x, float *y, float *z, float *factor, int *status);
+TORAPI int TORCALL qqseed4(float *xs, float *ys, float *zs, int *n1, int *n2, int *first, int *status);
+
+/* Raster image files: output rectangle and writers (PNG also into memory) */
+TORAPI int TORCALL qqpclp(const int *x, const int *y, const int *width, const int *height, const int *enabled);
+TORAPI int TORCALL qqppng(void *target, const int *device, const int *byte_order, const int *width, const int *height, const int *table, const int *count, int *status);
+TORAPI int TORCALL qqpgif(const char *name, const int *device, const int *byte_order, const int *width, const int *height, const int *table, const int *count, const int *background, const int *version, int *status);
+TORAPI int TORCALL qqptif(const char *name, const int *device, const int *byte_order, const int *width, const int *height, const int *table, const int *count, int *resolution);
+TORAPI int TORCALL qqpbmp(const char *name, const int *device, const int *byte_order, const int *width, const int *height, const int *table, const int *count, int *status);
+TORAPI int TORCALL qqpppm(const char *name, const int *device, const int *width, const int *height, const int *unused, int *status);
+TORAPI int TORCALL qqpps(const char *name, const int *device, const int *width, const int *height, const int *size_flag, const int *page_width, const int *page_height, const int *offset_flag, const int *offset_x, const int *offset_y, int *status);
+
+/* Raster image files: the picture as a one-page PDF document */
+TORAPI int TORCALL qqppdf(const char *name, const int *device, const int *width, const int *height, const int *size_flag, const int *page_width, const int *page_height, const int *offset_flag, const int *offset_x, const int *offset_y, const int *option, int *status);
+
+/* Image readers: BMP, PNG, GIF and TIFF into the current device or the loaded image */
+TORAPI int TORCALL qqpibmp(const char *name, int *device, int unused, int *device_width, int *device_height, int *x, int *y, int *status);
+TORAPI int TORCALL qqpipng(const char *name, int *device, int unused, int *device_width, int *device_height, int *x, int *y, int *status);
+TORAPI int TORCALL qqpigif(const char *name, int *device, int unused, int *device_width, int *device_height, int *x, int *y, int *status);
+TORAPI int TORCALL qqpitif(const char *name, int *device, int unused, int *device_width, int *device_height, int *x, int *y, int *status);
+
+/* The loaded image: row fetch, scaled drawing, cropping */
+TORAPI int TORCALL qqpgrow(unsigned char *buffer, int *x, int *y, int *count);
+TORAPI int TORCALL qqpiscl(int *device, int unused, int *width, int *height, int *x, int *y, int *status);
+TORAPI int TORCALL qqpiwin(int *x, int *y, int *width, int *height, int *status);
+
+/* TIFF with five 16-bit samples per pixel into a caller's array */
+TORAPI int TORCALL qqpltif(const char *name, unsigned short *array, int *capacity, int *mode, int *status);
+
+/* Vector PDF driver: documents, bookmarks and raw output */
+TORAPI int TORCALL qqpdf1(const char *name, int width, int height, int option, int *status);
+TORAPI int TORCALL qqpdf6(void *buffer, int *size, int *status);
+TORAPI int TORCALL qqpdf7(const void *bytes, int count);
+TORAPI int TORCALL qqpdf9(const char *title, int *level, int *status);
+TORAPI int TORCALL qqpfree(void);
+
+/* Vector PDF driver: page content */
+TORAPI int TORCALL qqpdf2(float *x, float *y, int mode);
+TORAPI int TORCALL qqpdf3(int red, int green, int blue, int mode);
+TORAPI int TORCALL qqpdf4(float *x, float *y, float *width, float *height);
+TORAPI int TORCALL qqpdf5(int code, float *matrix, int angle, int font, int size);
+TORAPI int TORCALL qqpdf8(const void *content, int *length, float *x, float *y, float *width, float *height, float *place_x, float *place_y, float *target_width, float *target_height, int *compress, int *rotate, int *status);
+
+/* Fonts: BDF bitmap fonts below the installation directory */
+TORAPI int TORCALL qqbdf1(int *family, int *size, int *widths, int *status);
+TORAPI int TORCALL qqbdf1n(const char *directory, int *directory_flag, int *family, int *size, int *widths, int *status);
+TORAPI int TORCALL qqbdf2(int *code, int *x, int *y, float *angle, int *device, int unused);
+
+/* Fonts: TrueType outlines */
+TORAPI int TORCALL qqttf1(const char *name, int swap, int *status);
+TORAPI int TORCALL qqttf2(int code, float *xs, float *ys, int capacity, int *point_count, int *contour_points, int contour_capacity, int *contour_count, int size, int *status);
+TORAPI int TORCALL qqttf3(void);
+
+/* FITS reader: primary header, keywords, data array, header-data units */
+TORAPI int TORCALL qqfits1(const char *name, int *status);
+TORAPI int TORCALL qqfits2(int *status);
+TORAPI int TORCALL qqfits3(const char *keyword, int *ivalue, float *fvalue, int *mode, int *status);
+TORAPI int TORCALL qqfits4(void *buffer, int *size, int *status);
+TORAPI int TORCALL qqfits5(const char *keyword, char *text, int *size, int *status);
+TORAPI int TORCALL qqfits6(int *unit, int *status);
+
+/* PLY writer: coloured polygons collected in memory, written as ASCII PLY */
+TORAPI int TORCALL qqply1(const float *x, const float *y, const float *z, const float *red, const float *green, const float *blue, int *n, int *status);
+TORAPI int TORCALL qqply2(const char *name, const char *object, int *mode, int *status);
+
+/* Window device: lifecycle */
+TORAPI int TORCALL qqwini(int code, int *page_width, int *page_height, int *size_mode, int *x, int *y, int *width, int *height, int *depth, char *resolution, int *client_width, int *buffer_and_client_height, int *options);
+TORAPI int TORCALL qqwopn(int code, int *page_width, int *page_height, int *size_mode, int *x, int *y, int *width, int *height, int *client_width, int *client_height);
+TORAPI int TORCALL qqwsel(int n);
+TORAPI int TORCALL qqwcls(int n);
+TORAPI int TORCALL qqwhid(int n, int hide);
+TORAPI int TORCALL qqwsta(int n, int *status);
+TORAPI int TORCALL qqwtit(const char *title);
+TORAPI int TORCALL qqwico(const char *filename, int *status);
+TORAPI int TORCALL qqwfree(void);
+
+/* Window device: drawing primitives */
+TORAPI int TORCALL qqwclr(int colour);
+TORAPI int TORCALL qqwvlt(int kind, int *table);
+TORAPI int TORCALL qqwers(void);
+TORAPI int TORCALL qqwfll(int x, int y, int width, int height, int colour);
+TORAPI int TORCALL qqwpix(int x, int y, int colour);
+TORAPI int TORCALL qqwdrw(int x, int y, int pen);
+TORAPI int TORCALL qqwpol(int x, int y, int op);
+TORAPI int TORCALL qqwpol2(float *xs, float *ys, int *n, int *status);
+TORAPI int TORCALL qqwsym(int symbol, int x, int y, int size);
+TORAPI int TORCALL qqwftr(int *xs, int *ys, int colour);
+
+/* Window device: events, pages, pauses and callbacks */
+TORAPI int TORCALL qqwfin(int code);
+TORAPI int TORCALL qqwnnp(void);
+TORAPI int TORCALL qqwsbf(void);
+TORAPI int TORCALL qqwque(void);
+TORAPI int TORCALL qqwmb2(void);
+TORAPI int TORCALL qqwsetcb(tor_addr callback, int *flag);
+TORAPI int TORCALL qqwprjcb(tor_addr a, tor_addr b);
+TORAPI int TORCALL qqspiecb(tor_addr callback);
+TORAPI int TORCALL qqwpiecb(tor_addr a1, tor_addr a2, tor_addr a3, tor_addr a4, tor_addr a5, tor_addr a6, tor_addr a7, tor_addr a8, tor_addr a9, tor_addr a10);
+TORAPI int TORCALL qqswincb(tor_addr callback, int *flag);
+TORAPI int TORCALL qqwwincb(void);
+
+/* Window device: device options and window queries */
+TORAPI int TORCALL qqwwid(int option, int *value, int set);
+TORAPI int TORCALL qqwwsc(int *a, int *b, int *c, int *mode);
+
+/* Window device: pixel transfer and images */
+TORAPI int TORCALL qqwimg(int mode, int *status);
+TORAPI int TORCALL qqwwpx(int x, int y, int colour);
+TORAPI int TORCALL qqwrpx(int x, int y, int *result);
+TORAPI int TORCALL qqwrow(unsigned char *buffer, int x, int y, int count);
+TORAPI int TORCALL qqwrdr(unsigned char *buffer, int x, int y, int count, int rows);
+TORAPI int TORCALL qqwfil(const char *filename, int mode, int *status);
+
 #endif /* TORDLL_H */
