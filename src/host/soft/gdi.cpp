@@ -63,14 +63,9 @@ void ensure_stock() {
     add_stock(kStockBase + 4 * uintptr_t(s.index), f);
   }
   Palette* def = new Palette;
-  Screen& scr = screen();
-  for (int i = 0; i < 10; ++i) {
-    def->entries.push_back(scr.system_palette[i]);
-    def->mapping.push_back(i);
-  }
-  for (int i = 0; i < 10; ++i) {
-    def->entries.push_back(scr.system_palette[246 + i]);
-    def->mapping.push_back(246 + i);
+  for (int i = 0; i < 20; ++i) {
+    def->entries.push_back(*static_colour(i));
+    def->mapping.push_back(i < 10 ? i : 236 + i);
   }
   add_stock(kStockBase + 4 * uintptr_t(DEFAULT_PALETTE), def);
   Bitmap* one = new Bitmap;

@@ -68,6 +68,7 @@ bool palette_device();  // an 8-bit display: RC_PALETTE, realisable palette
 void reset_system_palette();
 void reset_system_palette_of(Screen& s);
 extern const PALETTEENTRY kVgaColours[16];
+const PALETTEENTRY* static_colour(int i);  // the 20 static colours, 0 to 19
 
 struct Palette : Object {
   std::vector<PALETTEENTRY> entries;

@@ -2,6 +2,8 @@
 // system palette, and the pixel formats of bitmaps at every display depth
 // (the layouts GetBitmapBits and DIB sections give).
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -115,9 +117,26 @@ const PALETTEENTRY kStaticHigh[10] = {{255, 251, 240, 0}, {160, 160, 164, 0}, {1
                                       {255, 255, 255, 0}};
 }  // namespace
 
+const PALETTEENTRY* static_colour(int i) { return i < 10 ? &kStaticLow[i] : &kStaticHigh[i - 10]; }
+
+// TOR_SOFT_SCREEN=WIDTHxHEIGHTxDEPTH picks the emulated display for a
+// whole program; anything else in it is ignored.
+void screen_from_environment(Screen& s) {
+  const char* v = std::getenv("TOR_SOFT_SCREEN");
+  if (!v) return;
+  int w = 0, h = 0, d = 0;
+  char tail = 0;
+  if (std::sscanf(v, "%dx%dx%d%c", &w, &h, &d, &tail) != 3) return;
+  if (w < 1 || w > 16384 || h < 1 || h > 16384) return;
+  if (d != 32 && d != 24 && d != 16 && d != 8 && d != 4) return;
+  s.width = w, s.height = h, s.depth = d;
+  s.cursor = {w / 2, h / 2};
+}
+
 Screen& screen() {
   static Screen* s = [] {
     Screen* p = new Screen;
+    screen_from_environment(*p);
     reset_system_palette_of(*p);
     return p;
   }();
