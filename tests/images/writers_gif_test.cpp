@@ -227,6 +227,7 @@ TEST(GifWriter, IndependentDecodersReadTheRaster) {
 TEST(GifWriter, SixteenBitSidesAndByteOrderFlag) {
   {
     Raster r(65536, 1, false);
+    std::remove("wide.gif");
     EXPECT_EQ(write_gif("wide.gif", 101, 65536, 1, r.table, 0, 0), -6) << "wider than the 16-bit field";
     EXPECT_FALSE(file_exists("wide.gif"));
     EXPECT_EQ(write_gif("wide.gif", 101, 65535, 1, r.table, 0, 0), 0);
