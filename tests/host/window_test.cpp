@@ -435,3 +435,26 @@ TEST(Classes, EightBitClassAndTexts) {
   DestroyWindow(w);
   EXPECT_TRUE(UnregisterClassA("hosttest-ansi", own_module_handle()));
 }
+
+TEST_F(ClassFixture, ChildContextsAreClippedAndSystemColourBrushesFill) {
+  HWND parent = make(WS_POPUP | WS_VISIBLE, 200, 200, 100, 100);
+  HWND child = make(WS_CHILD | WS_VISIBLE, 10, 10, 40, 30, parent, 3);
+  UpdateWindow(parent);
+  drain();
+  HDC dc = GetDC(child);
+  RECT huge{-1000, -1000, 1000, 1000};
+  FillRect(dc, &huge, reinterpret_cast<HBRUSH>(intptr_t(COLOR_WINDOWTEXT + 1)));
+  ReleaseDC(child, dc);
+  HDC pdc = GetDC(parent);
+  EXPECT_EQ(GetPixel(pdc, 10, 10), RGB(0, 0, 0)) << "the child's corner";
+  EXPECT_EQ(GetPixel(pdc, 49, 39), RGB(0, 0, 0));
+  EXPECT_NE(GetPixel(pdc, 50, 39), RGB(0, 0, 0)) << "outside the child";
+  EXPECT_NE(GetPixel(pdc, 9, 10), RGB(0, 0, 0));
+  ReleaseDC(parent, pdc);
+  POINT p{0, 0};
+  ClientToScreen(child, &p);
+  EXPECT_EQ(p.x, 210);
+  EXPECT_EQ(p.y, 210);
+  EXPECT_EQ(WindowFromPoint(POINT{215, 215}), child);
+  EXPECT_EQ(WindowFromPoint(POINT{205, 205}), parent);
+}
