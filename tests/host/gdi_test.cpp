@@ -343,6 +343,13 @@ TEST(Blocks, BitBltPatBltAndFillRect) {
   BitBlt(s.dc, 2, 0, 4, 1, s.dc, 0, 0, SRCCOPY);
   EXPECT_EQ(GetPixel(s.dc, 5, 0), RGB(30, 0, 0));
   EXPECT_EQ(GetPixel(s.dc, 2, 0), RGB(0, 0, 0));
+  Canvas v(1, 4);
+  for (int y = 0; y < 4; ++y) SetPixel(v.dc, 0, y, RGB(0, y * 10, 0));
+  BitBlt(v.dc, 0, 1, 1, 3, v.dc, 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(v.dc, 0, 3), RGB(0, 20, 0));
+  EXPECT_EQ(GetPixel(v.dc, 0, 1), RGB(0, 0, 0));
+  BitBlt(v.dc, 0, 0, 1, 3, v.dc, 0, 1, SRCCOPY);
+  EXPECT_EQ(GetPixel(v.dc, 0, 2), RGB(0, 20, 0));
 }
 
 TEST(Clipping, RegionsIntersectionAndSavedStates) {

@@ -1922,6 +1922,28 @@ BOOL StretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int sx, int sy, i
   int j0 = std::max(0, cb.top - top), j1 = std::min(ah, cb.bottom - top);
   if (i0 >= i1 || j0 >= j1) return TRUE;
   int vw = i1 - i0, vh = j1 - j0;
+  // A plain copy between bitmaps of one whole-byte format: rows at once.
+  if (rop == SRCCOPY && dw > 0 && dh > 0 && sww == dw && shh == dh && st.bmp->bpp == dt.bmp->bpp &&
+      st.bmp->bpp >= 8 && !st.bmp->dib && !dt.bmp->dib && st.clip.size() == 1 && dt.clip.size() == 1) {
+    const RECT& sc = st.clip[0];
+    int sx0 = s0.x + i0 + st.ox, sy0 = s0.y + j0 + st.oy;
+    if (sx0 >= sc.left && sy0 >= sc.top && sx0 + vw <= sc.right && sy0 + vh <= sc.bottom) {
+      int bytes = st.bmp->bpp / 8;
+      for (int j = 0; j < vh; ++j) {
+        int src_row = dh > 0 ? sy0 + j : sy0 + j;
+        int dst_row = top + j0 + j + dt.oy;
+        // Overlapping copies within one bitmap go bottom-up when moving down.
+        if (st.bmp == dt.bmp && dst_row > src_row) {
+          int jj = vh - 1 - j;
+          src_row = sy0 + jj;
+          dst_row = top + j0 + jj + dt.oy;
+        }
+        std::memmove(dt.bmp->row(dst_row) + size_t(left + i0 + dt.ox) * size_t(bytes),
+                     st.bmp->row(src_row) + size_t(sx0) * size_t(bytes), size_t(vw) * size_t(bytes));
+      }
+      return TRUE;
+    }
+  }
   std::vector<uint32_t> src_pixels;
   std::vector<uint8_t> valid;
   if (need_src) {
