@@ -11,7 +11,8 @@ jobs=${JOBS:-$(nproc)}
 python=${TOR_PYTHON:-/usr/bin/python3}
 
 cmake -S . -B "$build" -G Ninja -DTOR_BUILD_BENCH=OFF -DTOR_BUILD_DEMO=OFF >/dev/null
-cmake --build "$build" -j "$jobs"
+built=0
+cmake --build "$build" -j "$jobs" -- -k 0 || built=$?
 ctest --test-dir "$build" --show-only=json-v1 ${TESTS:+-R "$TESTS"} >"$build/tests.json"
 "$python" - "$build" "$jobs" <<'PY'
 import json, os, subprocess, sys, time
@@ -50,3 +51,4 @@ with ThreadPoolExecutor(jobs) as pool:
             print(out)
 sys.exit(1 if failed else 0)
 PY
+[ "$built" -eq 0 ] || { echo "test-valgrind: some programs did not build" >&2; exit 1; }
