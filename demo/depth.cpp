@@ -15,10 +15,7 @@ namespace {
 int rgb(int r, int g, int b) { return 0x01000000 | r | g << 8 | b << 16; }
 
 // Opacity of what is drawn next (option 19 of the device option routine).
-// That routine is not part of the library yet, so the blended plane is laid
-// over opaque until it is. Wire it here:
-//   qqwwid(19, alpha);
-void opacity(int alpha) { (void)alpha; }
+void opacity(int alpha) { qqwwid(19, &alpha, 1); }
 
 double surface(double x, double y) {
   return 0.55 * std::exp(-2.5 * ((x - 0.3) * (x - 0.3) + (y + 0.2) * (y + 0.2))) -
