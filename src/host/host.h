@@ -8,6 +8,11 @@
 // the unsuffixed names are macros in the platform headers.
 #pragma once
 
+// The platform header defines these names as macros; it must come after.
+#if defined(_WINDOWS_) || defined(_WINUSER_) || defined(_WINGDI_)
+#error "include host/host.h before windows.h"
+#endif
+
 #include <cstddef>
 #include <cstdint>
 

@@ -458,3 +458,21 @@ TEST_F(ClassFixture, ChildContextsAreClippedAndSystemColourBrushesFill) {
   EXPECT_EQ(WindowFromPoint(POINT{215, 215}), child);
   EXPECT_EQ(WindowFromPoint(POINT{205, 205}), parent);
 }
+
+// A window made as the client size plus two frames and a caption has that
+// client size; on the soft host's 1280 x 1024 screen the metrics are 4 and 22.
+TEST_F(ClassFixture, FrameMetricsGiveTheClientSize) {
+  int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME), cy = GetSystemMetrics(SM_CYCAPTION);
+  HWND w = make(WS_OVERLAPPEDWINDOW, 0, 0, 853 + 2 * fx, 597 + cy + 2 * fy);
+  RECT cr;
+  GetClientRect(w, &cr);
+  EXPECT_EQ(cr.right, 853);
+  EXPECT_EQ(cr.bottom, 597);
+#ifndef _WIN32
+  EXPECT_EQ(fx, 4);
+  EXPECT_EQ(fy, 4);
+  EXPECT_EQ(cy, 22);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+#endif
+}
