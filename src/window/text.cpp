@@ -94,6 +94,26 @@ void draw_char(WindowRecord* w, int32_t m, int32_t x, int32_t y) {
   }
 }
 
+// Metrics come from the drawing context, or, while a metafile is written
+// (whose context measures nothing), from a screen context with the font.
+struct MetricsContext {
+  host::HDC dc;
+  host::HDC screen = nullptr;
+  host::HGDIOBJ old = nullptr;
+  MetricsContext(host::HDC drawing, host::HFONT font) : dc(drawing) {
+    if (!g_metafile_active) return;
+    screen = host::GetDC(nullptr);
+    if (!screen) return;
+    dc = screen;
+    if (font) old = host::SelectObject(screen, font);
+  }
+  ~MetricsContext() {
+    if (!screen) return;
+    if (old) host::SelectObject(screen, old);
+    host::ReleaseDC(nullptr, screen);
+  }
+};
+
 }  // namespace
 
 }  // namespace tor::window
@@ -135,15 +155,16 @@ TORAPI int TORCALL qqwfnt(const char* name, int height, int angle, int* widths, 
   w->font = font;
   host::SetBkMode(w->dc, host::TRANSPARENT);
   w->font_flag = 1;
+  MetricsContext mc(w->dc, font);
   host::TEXTMETRICA tm{};
-  host::GetTextMetricsA(w->dc, &tm);
+  host::GetTextMetricsA(mc.dc, &tm);
   w->text_offset = tm.tmInternalLeading + tm.tmExternalLeading;
   if (widths) {
     for (int c = 32; c <= 264; ++c) {
       const int32_t m = d->font_option >= 95 ? code_mapping(c, s != 0) : charset_mapping(c, s);
       const char ch = static_cast<char>(m & 255);
       host::SIZE size{0, 0};
-      host::GetTextExtentPoint32A(w->dc, &ch, 1, &size);
+      host::GetTextExtentPoint32A(mc.dc, &ch, 1, &size);
       widths[c - 32] = static_cast<int16_t>(static_cast<int32_t>(size.cx * 10.0));
     }
   }
@@ -172,7 +193,8 @@ TORAPI int TORCALL qqwcln(int code, int identity, int* width) {
   if (!width) return 0;
   *width = 0;
   if (!d || !d->window || !d->window->dc) return 0;
-  host::HDC dc = d->window->dc;
+  MetricsContext mc(d->window->dc, d->window->font);
+  host::HDC dc = mc.dc;
   const int32_t m = code_mapping(code, identity != 0);
   host::TEXTMETRICA tm{};
   host::GetTextMetricsA(dc, &tm);
