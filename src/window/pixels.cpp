@@ -46,16 +46,72 @@ uint8_t stored_to_index(const DeviceState* d, uint8_t b) {
 
 // --- Pixel access on the copy or the drawing context ---------------------
 
+// Takes the copy of the bitmap's bits (with an image context and bitmap
+// of the window's picture when there is no backing bitmap).
+bool take_copy(DeviceState* d) {
+  WindowRecord* w = d->window;
+  if (w->pixel_copy) return true;
+  if (!w->dc) return false;
+  host::HBITMAP bitmap = w->bitmap;
+  if (!w->backing) {
+    bitmap = host::CreateCompatibleBitmap(w->dc, std::max(w->client_width, 1), std::max(w->client_height, 1));
+    w->image_dc = bitmap ? host::CreateCompatibleDC(w->dc) : nullptr;
+    if (!w->image_dc) {
+      if (bitmap) host::DeleteObject(bitmap);
+      return false;
+    }
+    w->image_displaced = host::SelectObject(w->image_dc, bitmap);
+    if (d->display_depth != 16)
+      host::BitBlt(w->image_dc, 0, 0, w->client_width, w->client_height, w->dc, 0, 0, host::SRCCOPY);
+    w->bitmap = bitmap;
+  }
+  host::BITMAP info{};
+  const int64_t size = bitmap && host::GetObjectA(bitmap, sizeof info, &info)
+                           ? int64_t{info.bmWidthBytes} * info.bmHeight * std::max<int>(info.bmPlanes, 1)
+                           : 0;
+  w->bitmap_info = info;
+  w->pixel_copy = size > 0 && size < INT32_MAX ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size))) : nullptr;
+  if (!w->pixel_copy) {
+    release_image(d);
+    return false;
+  }
+  w->pixel_copy_size = static_cast<int32_t>(size);
+  host::GetBitmapBits(bitmap, static_cast<host::LONG>(size), w->pixel_copy);
+  w->halved_index = w->palette_size != 256 && d->table_kind != 0 && d->table_kind != 7;
+  return true;
+}
+
+// The image context and bitmap made without a backing bitmap.
+void release_image(DeviceState* d) {
+  WindowRecord* w = d->window;
+  if (w->backing || !w->image_dc) return;
+  host::SelectObject(w->image_dc, w->image_displaced);
+  host::DeleteDC(w->image_dc);
+  if (w->bitmap) host::DeleteObject(w->bitmap);
+  w->image_dc = nullptr;
+  w->bitmap = nullptr;
+}
+
+// Writes the copy back (when changed) and frees it.
+void give_back(DeviceState* d, bool changed) {
+  WindowRecord* w = d->window;
+  if (!w->pixel_copy) return;
+  if (changed && copy_layout(w->bitmap_info.bmBitsPixel) && w->bitmap)
+    host::SetBitmapBits(w->bitmap, static_cast<host::DWORD>(w->pixel_copy_size), w->pixel_copy);
+  std::free(w->pixel_copy);
+  w->pixel_copy = nullptr;
+  if (!w->backing && w->image_dc && changed && d->display_depth != 16)
+    host::BitBlt(w->dc, 0, 0, w->client_width, w->client_height, w->image_dc, 0, 0, host::SRCCOPY);
+  release_image(d);
+}
+
+
 bool Access::begin(DeviceState* dev) {
   d = dev;
   w = d && d->window ? d->window : nullptr;
   if (!w || !w->dc) return false;
   temporary = !w->pixel_copy;
-  if (temporary) {
-    int status = 0;
-    qqwimg(0, &status);
-    if (status != 0 || !w->pixel_copy) return false;
-  }
+  if (temporary && !take_copy(d)) return false;
   bits = w->bitmap_info.bmBitsPixel;
   width = w->bitmap_info.bmWidth;
   height = w->bitmap_info.bmHeight;
@@ -66,23 +122,7 @@ bool Access::begin(DeviceState* dev) {
 
 void Access::end(bool changed) {
   if (!temporary || !w) return;
-  if (!changed) {
-    // Nothing to write back: the copy is simply dropped.
-    std::free(w->pixel_copy);
-    w->pixel_copy = nullptr;
-    host::HBITMAP image = w->backing ? nullptr : w->bitmap;
-    if (image) {
-      host::SelectObject(w->image_dc, w->image_displaced);
-      host::DeleteDC(w->image_dc);
-      host::DeleteObject(image);
-      w->image_dc = nullptr;
-      w->bitmap = nullptr;
-    }
-    d->window_image = 0;
-    return;
-  }
-  int status = 0;
-  qqwimg(1, &status);
+  give_back(d, changed);
 }
 
 bool Access::inside(int64_t x, int64_t y) const { return x >= 0 && y >= 0 && x < width && y < height; }
@@ -216,45 +256,13 @@ TORAPI int TORCALL qqwimg(int mode, int* status) {
   WindowRecord* w = d->window;
   raster::flush(d, 1);
   if (mode == 0) {
-    if (w->pixel_copy || !w->dc) {
-      *status = w->pixel_copy ? 0 : 1;
-      return 0;
-    }
-    host::HBITMAP bitmap = w->bitmap;
-    if (!w->backing) {
-      bitmap = host::CreateCompatibleBitmap(w->dc, std::max(w->client_width, 1), std::max(w->client_height, 1));
-      w->image_dc = bitmap ? host::CreateCompatibleDC(w->dc) : nullptr;
-      if (!w->image_dc) {
-        if (bitmap) host::DeleteObject(bitmap);
-        *status = 1;
-        return 0;
-      }
-      w->image_displaced = host::SelectObject(w->image_dc, bitmap);
-      if (d->display_depth != 16)
-        host::BitBlt(w->image_dc, 0, 0, w->client_width, w->client_height, w->dc, 0, 0, host::SRCCOPY);
-      w->bitmap = bitmap;
-    }
-    host::BITMAP info{};
-    const int64_t size = bitmap && host::GetObjectA(bitmap, sizeof info, &info)
-                             ? int64_t{info.bmWidthBytes} * info.bmHeight * std::max<int>(info.bmPlanes, 1)
-                             : 0;
-    w->bitmap_info = info;
-    w->pixel_copy = size > 0 && size < INT32_MAX ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size))) : nullptr;
-    if (!w->pixel_copy) {
+    if (!take_copy(d)) {
       *status = 1;
-      if (!w->backing && bitmap) {
-        host::SelectObject(w->image_dc, w->image_displaced);
-        host::DeleteDC(w->image_dc);
-        host::DeleteObject(bitmap);
-        w->image_dc = nullptr;
-        w->bitmap = nullptr;
-      }
       return 0;
     }
-    w->pixel_copy_size = static_cast<int32_t>(size);
-    host::GetBitmapBits(bitmap, static_cast<host::LONG>(size), w->pixel_copy);
-    w->halved_index = w->palette_size != 256 && d->table_kind != 0 && d->table_kind != 7;
+    const host::BITMAP& info = w->bitmap_info;
     if (d->buffer_state == 2 && d->target) {
+      // A blended group is open: the picture becomes the layer's colours.
       const int bpp = info.bmBitsPixel / 8;
       for (int32_t r = 0; r < std::min(d->height, info.bmHeight); ++r)
         for (int32_t c = 0; c < std::min(d->width, info.bmWidth); ++c) {
@@ -267,15 +275,7 @@ TORAPI int TORCALL qqwimg(int mode, int* status) {
           }
           t[3] = 0;
         }
-      std::free(w->pixel_copy);
-      w->pixel_copy = nullptr;
-      if (!w->backing && w->image_dc) {
-        host::SelectObject(w->image_dc, w->image_displaced);
-        host::DeleteDC(w->image_dc);
-        host::DeleteObject(w->bitmap);
-        w->image_dc = nullptr;
-        w->bitmap = nullptr;
-      }
+      give_back(d, false);
     }
     d->window_image = 1;
     return 0;
@@ -286,22 +286,7 @@ TORAPI int TORCALL qqwimg(int mode, int* status) {
     if (h && h->lay_over) *status = h->lay_over(d, 0, 0, d->width - 1, d->height - 1);
     return 0;
   }
-  if (w->pixel_copy) {
-    host::HBITMAP bitmap = w->bitmap;
-    if (copy_layout(w->bitmap_info.bmBitsPixel) && bitmap)
-      host::SetBitmapBits(bitmap, static_cast<host::DWORD>(w->pixel_copy_size), w->pixel_copy);
-    std::free(w->pixel_copy);
-    w->pixel_copy = nullptr;
-    if (!w->backing && w->image_dc) {
-      if (d->display_depth != 16)
-        host::BitBlt(w->dc, 0, 0, w->client_width, w->client_height, w->image_dc, 0, 0, host::SRCCOPY);
-      host::SelectObject(w->image_dc, w->image_displaced);
-      host::DeleteDC(w->image_dc);
-      host::DeleteObject(bitmap);
-      w->image_dc = nullptr;
-      w->bitmap = nullptr;
-    }
-  }
+  give_back(d, true);
   d->window_image = 0;
   return 0;
 }

@@ -31,6 +31,13 @@ struct Access {
 // red); other depths are read and written through the drawing context.
 inline bool copy_layout(int32_t bits) { return bits == 8 || bits == 24 || bits == 32; }
 
+// The copy of the current bitmap's bits that direct pixel access works on:
+// taken (false when no bitmap or memory), and written back when changed
+// and freed, whatever the state of a blended group.
+bool take_copy(DeviceState* d);
+void give_back(DeviceState* d, bool changed);
+void release_image(DeviceState* d);
+
 // The image writers' row fetch (qqwrdr) and the row store (qqwrow).
 bool window_fetch(uint8_t* buffer, int32_t x, int32_t y, int32_t count, int32_t rows);
 void store_row(DeviceState* d, const uint8_t* buf, int32_t x, int32_t y, int32_t count);

@@ -176,3 +176,31 @@ TEST(Drawing, DepthLinesAndGlyphsThroughTheHooks) {
   EXPECT_LE(b.bottom, 80);
   fresh();
 }
+
+TEST(Drawing, BlendedGroupLaidOverTheWindow) {
+  open_window();
+  qqwfll(0, 0, kW, kH, 0x01FF0000);  // blue picture
+  int status = -1;
+  qqwabl(1, &status);
+  ASSERT_EQ(status, 0);
+  // Red at half opacity in the layer, as the group's drawing leaves it.
+  ASSERT_NE(tor::g_device->layer, nullptr);
+  for (int y = 10; y < 40; ++y)
+    for (int x = 10; x < 60; ++x) {
+      uint8_t* l = tor::g_device->layer + (y * kW + x) * 4;
+      l[0] = 255;
+      l[1] = l[2] = 0;
+      l[3] = 128;
+    }
+  qqwabl(2, &status);
+  EXPECT_EQ(status, 0);
+  const std::vector<uint8_t> p = picture();
+  const uint8_t* inside = &p[(20 * kW + 20) * 3];
+  const uint8_t* outside = &p[(100 * kW + 100) * 3];
+  EXPECT_NEAR(inside[0], 128, 2);
+  EXPECT_EQ(inside[1], 0);
+  EXPECT_NEAR(inside[2], 127, 2);
+  EXPECT_EQ(outside[0], 0);
+  EXPECT_EQ(outside[2], 255);
+  fresh();
+}
