@@ -16,6 +16,21 @@ int write_limited(char* dest, int size, const char* text, int length) {
   return n;
 }
 
+// 10^n as std::pow gives it, worked out once per exponent: the scaled value
+// must round exactly as it always has.
+double power_of_ten(int n) {
+  static const auto table = [] {
+    struct Powers {
+      double p[40];
+    } t{};
+    for (int i = 0; i < 40; ++i) t.p[i] = std::pow(10.0, i);
+    return t;
+  }();
+  return n < 40 ? table.p[n] : std::pow(10.0, n);
+}
+
+constexpr double kExactIntegerLimit = 4503599627370496.0;  // 2^52
+
 }  // namespace
 
 int format_int(int32_t value, char* dest, int size, int width, int fill) {
@@ -43,12 +58,21 @@ int format_float(float value, int decimals, char* dest, int size, int width) {
   const int n = decimals;
   bool negative = value < 0.0f;
   double a = std::fabs(static_cast<double>(value));
-  double m = n > 0 ? std::floor(a * std::pow(10.0, n) + 0.5) : std::floor(a + 0.5);
+  double m = n > 0 ? std::floor(a * power_of_ten(n) + 0.5) : std::floor(a + 0.5);
 
   char digits[101];  // least significant first
   int d = 0;
   if (!(m >= 0.5)) {
     digits[d++] = '0';
+  } else if (m < kExactIntegerLimit) {
+    // m is a whole number here, and below 2^52 the digit loop's fmod and
+    // floor((m + 0.5) / 10) are exact, so integer division gives the same
+    // digits without the library calls.
+    uint64_t k = static_cast<uint64_t>(m);
+    while (k > 0) {
+      digits[d++] = static_cast<char>('0' + k % 10);
+      k /= 10;
+    }
   } else {
     while (m >= 0.5 && d < 100) {
       digits[d++] = static_cast<char>('0' + static_cast<int>(std::fmod(m, 10.0) + 0.5));

@@ -1,0 +1,89 @@
+"""The ratio table of run.sh: medians from the Google Benchmark JSON files."""
+import json
+import math
+import os
+import re
+import sys
+
+out = sys.argv[1]
+median = {}
+counters = {}
+for name in os.listdir(out):
+    if not name.endswith(".json"):
+        continue
+    with open(os.path.join(out, name)) as f:
+        data = json.load(f)
+    runs = {}
+    for b in data["benchmarks"]:
+        if b.get("error_occurred"):
+            continue
+        key = re.sub(r"/iterations:\d+", "", b.get("run_name", b["name"]))
+        if b.get("run_type") == "aggregate":
+            if b.get("aggregate_name") == "median":
+                median[key] = b["real_time"]
+                counters[key] = b
+        else:
+            runs.setdefault(key, []).append(b)
+    for key, rs in runs.items():  # a single repetition has no aggregates
+        if key not in median:
+            times = sorted(r["real_time"] for r in rs)
+            median[key] = times[len(times) // 2]
+            counters[key] = rs[0]
+
+# (what, ours, peer, goal ratio)
+rows = [
+    ("W1 thin polylines", "BM_W1_Thin", "BM_W1_Thin_peer", 0.5, "cairo"),
+    ("W2 antialiased polylines", "BM_W2_Antialiased", "BM_W2_Antialiased_peer", 0.5, "cairo"),
+    ("W3 width 6, round join, square cap", "BM_W3_Width6RoundSquare", "BM_W3_Width6RoundSquare_peer", 0.5, "cairo"),
+    ("W4 filled quadrilaterals", "BM_W4_Quadrilaterals", "BM_W4_Quadrilaterals_peer", 0.5, "cairo"),
+    ("W5 symbol 21 (disc)", "BM_W5_Symbol21", "BM_W5_Symbol21_peer", 0.5, "cairo"),
+    ("W6 symbol 15 (circle)", "BM_W6_Symbol15", "BM_W6_Symbol15_peer", 0.5, "cairo"),
+    ("PNG encode (filter None, level -1)", "BM_Png/-101", "BM_Libpng/1", 1.0, "libpng"),
+    ("GIF encode", "BM_Gif", "BM_Gif_peer", 1.0, "giflib"),
+    ("TIFF encode (RGB, none)", "BM_Tiff/-101/256", "BM_Tiff_peer", 1.0, "libtiff"),
+    ("PNG decode", "BM_tordll_png", "BM_libpng", 1.0, "libpng"),
+    ("GIF decode", "BM_tordll_gif", "BM_giflib", 1.0, "giflib"),
+    ("TIFF LZW decode", "BM_tordll_tiff_lzw", "BM_libtiff_lzw", 1.0, "libtiff"),
+    ("qqdlau 100,000 points", "BM_Delaunay/100000", "BM_Delaunay_peer/100000", 3.0, "qhull"),
+    ("qqdlau 1,000,000 points", "BM_Delaunay/1000000", "BM_Delaunay_peer/1000000", None, "qhull"),
+    ("PDF 1,000,000 segments", "BM_PdfSegments/compress:1/memory:0", "BM_PdfSegments_peer", 1.0, "cairo"),
+    ("polygon store 1,000,000 quads", "BM_PolygonStore", "BM_PolygonStore_peer", None, "std::sort"),
+]
+
+with open(os.path.join(out, "machine.txt")) as f:
+    print(f.read().rstrip())
+print()
+print("| workload | peer | ours ms | peer ms | ours/peer | goal | holds |")
+print("|---|---|---:|---:|---:|---:|---|")
+for what, ours, peer, goal, lib in rows:
+    if ours not in median or peer not in median:
+        print(f"| {what} | {lib} | {median.get(ours, float('nan')):.1f} | {median.get(peer, float('nan')):.1f} | missing | | |")
+        continue
+    ratio = median[ours] / median[peer]
+    holds = "" if goal is None else ("yes" if ratio <= goal else "no")
+    g = "" if goal is None else f"<= {goal:g}"
+    print(f"| {what} | {lib} | {median[ours]:.1f} | {median[peer]:.1f} | {ratio:.2f} | {g} | {holds} |")
+
+extra = []
+a, b = median.get("BM_Delaunay/100000"), median.get("BM_Delaunay/1000000")
+if a and b:
+    e = math.log(b / a) / math.log(10)
+    extra.append(f"qqdlau growth 100k -> 1M: n^{e:.2f} (goal <= n^1.3: {'yes' if e <= 1.3 else 'no'})")
+a, b = median.get("BM_Delaunay_peer/100000"), median.get("BM_Delaunay_peer/1000000")
+if a and b:
+    extra.append(f"qhull growth 100k -> 1M: n^{math.log(b / a) / math.log(10):.2f}")
+if "BM_PolygonStoreSortOnly_peer" in median:
+    extra.append(f"std::sort of the 1,000,000 keys alone: {median['BM_PolygonStoreSortOnly_peer']:.1f} ms")
+ours_png, peer_png = counters.get("BM_Png/-101", {}).get("bytes"), counters.get("BM_Libpng/1", {}).get("bytes")
+if ours_png and peer_png:
+    extra.append(f"PNG bytes: ours {ours_png:.0f}, libpng {peer_png:.0f} (no larger: {'yes' if ours_png <= peer_png else 'no'})")
+for k, lib in (("BM_Gif", "BM_Gif_peer"), ("BM_Tiff/-101/256", "BM_Tiff_peer")):
+    x, y = counters.get(k, {}).get("bytes"), counters.get(lib, {}).get("bytes")
+    if x and y:
+        extra.append(f"{k} bytes: ours {x:.0f}, peer {y:.0f}")
+pdf = counters.get("BM_PdfSegments/compress:1/memory:0", {}).get("document_bytes")
+if pdf:
+    extra.append(f"PDF bytes: ours {pdf:.0f}")
+print()
+for line in extra:
+    print("- " + line)
