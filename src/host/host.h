@@ -967,6 +967,8 @@ BOOL SetScrollRange(HWND w, int bar, int min, int max, BOOL redraw);
 BOOL GetScrollRange(HWND w, int bar, int* min, int* max);
 BOOL ShowScrollBar(HWND w, int bar, BOOL show);
 
+SHORT GetKeyState(int vk);  // high bit: down; low bit: toggled
+
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name);
 HCURSOR LoadCursorW(HINSTANCE instance, const WCHAR* name);
 HICON LoadIconA(HINSTANCE instance, const char* name);

@@ -254,6 +254,12 @@ TEST_F(Windows, WheelAndKeysGoToTheFocus) {
   for (size_t i = 0; i < log().messages.size(); ++i)
     if (log().messages[i] == WM_CHAR) chars += char(log().args[i].first);
   EXPECT_EQ(chars, "aHi");
+  EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0) << "shift is up again";
+  soft::key(VK_SHIFT, true);
+  pump();
+  EXPECT_NE(GetKeyState(VK_SHIFT) & 0x8000, 0);
+  soft::key(VK_SHIFT, false);
+  pump();
   EXPECT_TRUE(log().in_order({WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
 }
 

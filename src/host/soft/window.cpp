@@ -104,6 +104,7 @@ struct State {
   int cursor_count = 0;
   bool buttons[3] = {false, false, false};
   bool shift = false, control = false, alt = false;
+  uint8_t keys[256] = {};  // bit 0x80 down, bit 1 toggled, as the messages have seen them
   soft::IdlePolicy policy = soft::IdlePolicy::close_windows;
   int beeps = 0;
   DWORD last_error = 0;
@@ -440,6 +441,8 @@ void convert(const RawInput& in) {
       PostQuitMessage(in.delta);
       return;
     case RawInput::key: {
+      uint8_t& k = s.keys[in.vk & 0xFF];
+      k = uint8_t(in.down ? (0x80 | ((k & 0x80) ? (k & 1) : ((k & 1) ^ 1))) : (k & 1));
       if (in.vk == VK_SHIFT) s.shift = in.down;
       if (in.vk == VK_CONTROL) s.control = in.down;
       if (in.vk == VK_MENU) s.alt = in.down;
@@ -463,7 +466,11 @@ void convert(const RawInput& in) {
   if (in.type == RawInput::move || in.type == RawInput::press || in.type == RawInput::wheel) {
     scr.cursor = {std::clamp(in.x, 0, scr.width - 1), std::clamp(in.y, 0, scr.height - 1)};
   }
-  if (in.type == RawInput::press) s.buttons[in.button] = in.down;
+  if (in.type == RawInput::press) {
+    s.buttons[in.button] = in.down;
+    static const unsigned vks[3] = {VK_LBUTTON, VK_RBUTTON, 0x04};
+    s.keys[vks[in.button]] = uint8_t(in.down ? 0x80 : 0);
+  }
   POINT p = scr.cursor;
   if (in.type == RawInput::wheel) {
     HWND t = focus_target();
@@ -1940,6 +1947,11 @@ HANDLE load_image(const std::string& path, const void* name, HINSTANCE inst, UIN
   return reinterpret_cast<HANDLE>(add_object(ic));
 }
 }  // namespace
+
+SHORT GetKeyState(int vk) {
+  uint8_t k = st().keys[vk & 0xFF];
+  return SHORT((k & 0x80 ? 0x8000 : 0) | (k & 1));
+}
 
 HCURSOR LoadCursorA(HINSTANCE inst, const char* name) {
   if (inst || !is_atom(name)) return nullptr;

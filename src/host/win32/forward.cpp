@@ -313,6 +313,10 @@ BOOL ShowScrollBar(HWND w, int bar, BOOL show) {
   return static_cast<BOOL>(::ShowScrollBar(P(w), bar, show));
 }
 
+SHORT GetKeyState(int vk) {
+  return static_cast<SHORT>(::GetKeyState(vk));
+}
+
 HCURSOR LoadCursorA(HINSTANCE instance, const char* name) {
   return R<HCURSOR>(::LoadCursorA(P(instance), P(name)));
 }
