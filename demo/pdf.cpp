@@ -33,15 +33,26 @@ void bookmark(const char* title, int level) {
   qqpdf9(title, &level, &status);
 }
 
-// Text as single characters; rough widths in thousandths of the size (the
-// fonts are not embedded, so the viewer's substitutes decide the rest).
+// Text as single characters, advanced by the published widths of the
+// standard fonts (thousandths of the size, characters 32 to 126).
+constexpr short kHelveticaWidths[95] = {
+    278, 278, 355, 556, 556, 889, 667, 191, 333, 333, 389, 584, 278, 333, 278, 278, 556, 556, 556, 556,
+    556, 556, 556, 556, 556, 556, 278, 278, 584, 584, 584, 556, 1015, 667, 667, 722, 722, 667, 611, 778,
+    722, 278, 500, 667, 556, 833, 722, 778, 667, 778, 722, 667, 611, 722, 667, 944, 667, 667, 611, 278,
+    278, 278, 469, 556, 333, 556, 556, 500, 556, 556, 278, 556, 556, 222, 222, 500, 222, 833, 556, 556,
+    556, 556, 333, 500, 278, 556, 500, 722, 500, 500, 500, 334, 260, 334, 584};
+constexpr short kTimesBoldWidths[95] = {
+    250, 333, 555, 500, 500, 1000, 833, 278, 333, 333, 500, 570, 250, 333, 250, 278, 500, 500, 500, 500,
+    500, 500, 500, 500, 500, 500, 333, 333, 570, 570, 570, 500, 930, 722, 667, 722, 722, 667, 611, 778,
+    778, 389, 500, 778, 667, 944, 722, 778, 611, 778, 722, 556, 667, 722, 722, 1000, 722, 722, 667, 333,
+    278, 333, 581, 500, 333, 500, 556, 444, 556, 444, 333, 500, 556, 278, 333, 556, 278, 833, 556, 500,
+    556, 556, 444, 389, 333, 556, 500, 722, 500, 500, 444, 394, 220, 394, 520};
+
 float char_width(unsigned char c, int font) {
   if (font == kCourier) return 600;
-  if (std::strchr("ijlt.,:;' |!()[]", c)) return 280;
-  if (std::strchr("fr-/", c)) return 340;
-  if (std::strchr("mwMW", c)) return 830;
-  if (c >= 'A' && c <= 'Z') return 680;
-  return 540;
+  if (font == kSymbol) return c == 'w' ? 686 : 600;
+  if (c < 32 || c > 126) return 600;
+  return font == kTimesBold ? kTimesBoldWidths[c - 32] : kHelveticaWidths[c - 32];
 }
 
 float text_width(const char* s, int size, int font) {
@@ -136,7 +147,10 @@ void curves_page() {
     }
   }
   op(18, 1);
-  // Legend, in Courier, with a Greek omega from the Symbol font.
+  // Legend, in Courier, with a Greek omega from the Symbol font, on a white
+  // ground that hides the curves under it.
+  fill_rgb(255, 255, 255);
+  box(594, 442, 140, 66);
   const char* names[] = {"exp(-t/4) cos 2t", "exp(-t/8) cos 3t", "cos 1.3t"};
   for (int i = 0; i < 3; ++i) {
     float y = 480 - 16.0f * static_cast<float>(i);
@@ -146,8 +160,8 @@ void curves_page() {
     fill_rgb(0, 0, 0);
     text(names[i], 632, y, kCourier, 9);
   }
-  text("w", 100, 490, kSymbol, 14);
-  text(" = 2, 3, 1.3", 110, 490, kHelvetica, 12);
+  text("w", 600, 496, kSymbol, 14);
+  text(" = 2, 3, 1.3", 600 + text_width("w", 14, kSymbol), 496, kHelvetica, 12);
 }
 
 void colour(float v, int* r, int* g, int* b) {

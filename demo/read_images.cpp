@@ -2,6 +2,7 @@
 // pieces wrote into the gallery are loaded into memory, cropped to their
 // middle, scaled and drawn side by side on one raster, saved as PNG.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -63,6 +64,23 @@ bool image_size(const std::string& name, int* w, int* h) {
   return *w > 0 && *h > 0;
 }
 
+// The tile's caption in a white box at its lower left corner, in a BDF font.
+void caption(const std::string& text, int x, int y) {
+  int family = 2, size = 14, widths[233] = {}, status = 0;
+  qqbdf1(&family, &size, widths, &status);
+  if (status != 0) return;
+  int w = 0;
+  for (unsigned char c : text) w += c >= 32 && c < 127 ? widths[c - 32] : 0;
+  qqvfll(x, y - 20, x + w / 10 + 12, y + 6, 0x01FFFFFF);
+  qqvclr(0x01000000);
+  float px = static_cast<float>(x + 6), angle = 0;
+  for (unsigned char ch : text) {
+    int c = ch, ix = static_cast<int>(std::lround(px)), iy = y, device = 101;
+    qqbdf2(&c, &ix, &iy, &angle, &device, 0);
+    px += c >= 32 && c < 127 ? widths[c - 32] / 10.0f : 0;
+  }
+}
+
 void read_images(const std::string& out) {
   const Format formats[] = {{"PNG", {".png"}, qqpipng},
                             {"GIF", {".gif"}, qqpigif},
@@ -108,6 +126,7 @@ void read_images(const std::string& out) {
     int raster = 101, sw = tile_w - 8, sh = std::max(1, std::min(tile_h - 8, (tile_w - 8) * ch / cw));
     int tx = 4 + (i % 2) * (width - tile_w), ty = 4 + (i / 2) * (height - tile_h);
     qqpiscl(&raster, 0, &sw, &sh, &tx, &ty, &status);
+    if (status == 0) caption(std::string(f.label) + ": " + file, tx + 6, ty + sh - 10);
     demo::progress("read_images: " + file + " (" + f.label + ", " + std::to_string(iw) + " x " + std::to_string(ih) +
                    ") cropped and scaled to " + std::to_string(sw) + " x " + std::to_string(sh) + ": status " +
                    std::to_string(status));
