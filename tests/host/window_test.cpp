@@ -476,3 +476,26 @@ TEST_F(ClassFixture, FrameMetricsGiveTheClientSize) {
   EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
 #endif
 }
+
+TEST_F(ClassFixture, HitTestingTheFrame) {
+  HWND w = make(WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_VISIBLE, 100, 100, 300, 200);
+  RECT wr, cr;
+  GetWindowRect(w, &wr);
+  GetClientRect(w, &cr);
+  POINT c{cr.right / 2, cr.bottom / 2};
+  ClientToScreen(w, &c);
+  int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME), cy = GetSystemMetrics(SM_CYCAPTION);
+  struct Case { int x, y; LRESULT expected; };
+  const Case cases[] = {
+      {c.x, c.y, HTCLIENT},
+      {wr.left + 150, wr.top + fy + cy / 2, HTCAPTION},
+      {wr.left + 1, wr.top + 100, HTLEFT},
+      {wr.right - 2, wr.top + 100, HTRIGHT},
+      {wr.left + 150, wr.bottom - 1, HTBOTTOM},
+      {wr.right - 1, wr.bottom - 1, HTBOTTOMRIGHT},
+      {wr.right - fx - GetSystemMetrics(SM_CXVSCROLL) / 2, c.y, HTVSCROLL},
+      {wr.right + 5, wr.top + 5, HTNOWHERE},
+  };
+  for (const Case& k : cases)
+    EXPECT_EQ(SendMessageW(w, WM_NCHITTEST, 0, MAKELPARAM(k.x, k.y)), k.expected) << k.x << ", " << k.y;
+}
