@@ -286,3 +286,38 @@ TEST(Lifecycle, NothingLeftAfterFree) {
   EXPECT_EQ(after.classes, before.classes);
 }
 #endif
+
+TEST(Lifecycle, HostWindowKeepsASavedPicture) {
+  fresh();
+#ifndef _WIN32
+  const host::soft::ObjectCounts before = host::soft::object_counts();
+#endif
+  open_main(72, 3000, 2100, 1, 0, 0, 240, 160, 200, 200);
+  qqwfin(2);
+  // A window of the caller's (a draw widget in the toolkit).
+  host::HWND own = host::CreateWindowExA(0, "tormain", "host", host::WS_OVERLAPPEDWINDOW, 50, 50, 300, 200, nullptr,
+                                         nullptr, tor::g_module, nullptr);
+  ASSERT_NE(own, nullptr);
+  int v = wt::window_value(own);
+  qqwwid(1, &v, 1);
+  int pw = 3000, ph = 2100, sm = 1, x = 0, y = 0, w = 0, h = 0, cw = 0, ch = 0;
+  qqwopn(73, &pw, &ph, &sm, &x, &y, &w, &h, &cw, &ch);
+  EXPECT_EQ(rec()->slots[1].host, 1);
+  EXPECT_EQ(rec()->slots[1].window, own);
+  qqwfll(10, 10, 20, 20, 0x0100FF00);
+  qqwfin(0);  // never waits in host mode
+  EXPECT_TRUE(host::IsWindow(own));
+  EXPECT_EQ(tor::g_device->saved_picture_count, 1);
+  ASSERT_NE(tor::g_device->saved_pictures[0], nullptr);
+  EXPECT_EQ(tor::g_device->saved_pictures[0]->window, own);
+  qqwsbf();
+  v = 0;
+  qqwwid(0, &v, 1);
+  host::DestroyWindow(own);
+  qqwfree();
+#ifndef _WIN32
+  const host::soft::ObjectCounts after = host::soft::object_counts();
+  EXPECT_EQ(after.gdi(), before.gdi());
+  EXPECT_EQ(after.windows, before.windows);
+#endif
+}

@@ -18,6 +18,9 @@ inline int screen_height() { return host::GetSystemMetrics(host::SM_CYSCREEN); }
 #define kScreenWidth (wt::screen_width())
 #define kScreenHeight (wt::screen_height())
 
+// A window handle as the option routine's 32-bit value.
+inline int window_value(host::HWND w) { return static_cast<int>(reinterpret_cast<intptr_t>(w)); }
+
 // Ends whatever an earlier test left.
 inline void fresh() { qqwfree(); }
 
