@@ -686,3 +686,11 @@ TEST(Palettes, IndexColoursComeFromTheLogicalPalette) {
   SelectPalette(c.dc, old, TRUE);
   DeleteObject(pal);
 }
+
+TEST(Figures, ArcFromAPointBackToItIsTheWholeEllipse) {
+  Canvas arc(16, 16), ellipse(16, 16);
+  Arc(arc.dc, 2, 2, 13, 13, 13, 7, 13, 7);
+  SelectObject(ellipse.dc, GetStockObject(NULL_BRUSH));
+  Ellipse(ellipse.dc, 2, 2, 13, 13);
+  EXPECT_EQ(arc.map(), ellipse.map());
+}
