@@ -3,7 +3,8 @@
 # valgrind's memcheck, with the environment and work directory ctest gives
 # it: invalid reads and writes, uses of uninitialised values and definite
 # leaks fail the program (--error-exitcode). Settings: BUILD, JOBS, and
-# TESTS, a regular expression of test names (default all).
+# TESTS, test names separated by "|" (default all; then only those programs
+# are built).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build-valgrind}
@@ -12,7 +13,8 @@ python=${TOR_PYTHON:-/usr/bin/python3}
 
 cmake -S . -B "$build" -G Ninja -DTOR_BUILD_BENCH=OFF -DTOR_BUILD_DEMO=OFF >/dev/null
 built=0
-cmake --build "$build" -j "$jobs" -- -k 0 || built=$?
+# shellcheck disable=SC2046
+cmake --build "$build" -j "$jobs" ${TESTS:+--target $(echo "$TESTS" | tr '|' ' ')} -- -k 0 || built=$?
 ctest --test-dir "$build" --show-only=json-v1 ${TESTS:+-R "$TESTS"} >"$build/tests.json"
 "$python" - "$build" "$jobs" <<'PY'
 import json, os, subprocess, sys, time
