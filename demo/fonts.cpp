@@ -161,7 +161,9 @@ bool truetype_title(const char* utf8, float x, float baseline, int cap_height) {
     }
   }
   if (!found) return false;
-  demo::progress(std::string("title outlines from ") + found);
+  static bool told = false;  // the title and the accented line share the font
+  if (!told) demo::progress(std::string("title outlines from ") + found);
+  told = true;
   for (int code : codes(utf8)) {
     if (code == ' ') {
       x += 0.3f * float(cap_height);
@@ -276,6 +278,7 @@ void fonts_piece(const std::string& out) {
   const std::string snapshot = demo::path(out, "fonts.snapshot");
   qqvfil(snapshot.c_str(), 0, &status);
   demo::progress("snapshot fonts.snapshot: status " + std::to_string(status));
+  if (status == 0) demo::gallery_file("fonts.snapshot", "the fonts picture as a !Bitmap snapshot");
   const std::string png = demo::path(out, "fonts.png");
   int device = -kRaster, order = 1, pw = kWidth, ph = -kHeight, count = 0;
   status = 0;
