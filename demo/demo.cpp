@@ -26,8 +26,9 @@ std::vector<Entry>& pieces() {
   return list;
 }
 struct GalleryFile {
-  std::string name, caption;
+  std::string name, caption, section;
 };
+std::string current_section;
 std::vector<GalleryFile>& files() {
   static std::vector<GalleryFile> list;
   return list;
@@ -43,22 +44,44 @@ void progress(const std::string& what) {
 
 std::string path(const std::string& out_dir, const std::string& name) { return out_dir + "/" + name; }
 
-void gallery_file(const std::string& name, const std::string& caption) { files().push_back({name, caption}); }
+void gallery_file(const std::string& name, const std::string& caption) {
+  files().push_back({name, caption, current_section});
+}
+
+void begin_section(const std::string& title) { current_section = title; }
 
 }  // namespace demo
+
+// Text for the page: the characters HTML gives a meaning replaced.
+static std::string escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '&') out += "&amp;";
+    else if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
 
 static void write_index(const std::string& out) {
   std::ofstream html(out + "/index.html");
   html << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>tordll gallery</title>\n"
-          "<style>body{font-family:sans-serif;margin:2em}figure{display:inline-block;margin:1em;"
+          "<style>body{font-family:sans-serif;margin:2em}h2{clear:both;border-bottom:1px solid #ccc}figure{display:inline-block;margin:1em;"
           "vertical-align:top}img{max-width:420px;border:1px solid #ccc}</style></head><body>\n"
           "<h1>tordll gallery</h1>\n";
+  std::string section;
   for (const auto& f : demo::files()) {
+    if (f.section != section) {
+      section = f.section;
+      html << "<h2>" << escaped(section) << "</h2>\n";
+    }
     std::string ext = f.name.substr(f.name.find_last_of('.') + 1);
     bool image = ext == "png" || ext == "gif" || ext == "bmp" || ext == "svg";
     html << "<figure>";
-    if (image) html << "<a href=\"" << f.name << "\"><img src=\"" << f.name << "\" alt=\"" << f.caption << "\"></a>";
-    html << "<figcaption><a href=\"" << f.name << "\">" << f.name << "</a>: " << f.caption << "</figcaption></figure>\n";
+    if (image) html << "<a href=\"" << f.name << "\"><img src=\"" << f.name << "\" alt=\"" << escaped(f.caption) << "\"></a>";
+    html << "<figcaption><a href=\"" << f.name << "\">" << f.name << "</a>: " << escaped(f.caption) << "</figcaption></figure>\n";
   }
   html << "</body></html>\n";
 }
@@ -78,6 +101,7 @@ int main(int argc, char** argv) {
   for (const auto& p : list) {
     std::printf("%s\n", p.name);
     std::fflush(stdout);
+    demo::begin_section(p.name);
     p.piece(out);
   }
   write_index(out);

@@ -24,4 +24,8 @@ std::string path(const std::string& out_dir, const std::string& name);
 // out_dir) with a caption.
 void gallery_file(const std::string& name, const std::string& caption);
 
+// Starts the index page's section of the piece about to run (the main does
+// this before each piece).
+void begin_section(const std::string& title);
+
 }  // namespace demo

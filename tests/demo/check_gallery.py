@@ -124,8 +124,10 @@ def check_ps(path):
         page = os.path.join(tmp, "page.png")
         r = run([gs, "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r20",
                  "-sOutputFile=" + page, path])
-        if r.returncode != 0 or "Error" in r.stdout or not os.path.exists(page):
+        if r.returncode != 0 or "Error" in r.stdout:
             raise ValueError(f"Ghostscript exit status {r.returncode}: " + r.stdout.strip()[-300:])
+        if not os.path.exists(page):
+            raise ValueError("Ghostscript renders no page")
         not_blank(page, "the page")
     return "Ghostscript renders the page"
 
