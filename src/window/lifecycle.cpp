@@ -30,7 +30,11 @@ void register_class(DeviceState* d) {
   wc.hbrBackground =
       static_cast<host::HBRUSH>(host::GetStockObject(d->white_background ? host::WHITE_BRUSH : host::BLACK_BRUSH));
   wc.lpszClassName = kClassName;
-  if (host::RegisterClassExA(&wc)) w->class_registered = 1;
+  // A class left registered (its unregistering failed while a window of it
+  // still existed) is taken as it is.
+  host::WNDCLASSEXA existing{};
+  existing.cbSize = sizeof existing;
+  if (host::RegisterClassExA(&wc) || host::GetClassInfoExA(g_module, kClassName, &existing)) w->class_registered = 1;
   host::HDC screen = host::GetDC(nullptr);
   d->screen_width = host::GetDeviceCaps(screen, host::HORZRES);
   d->screen_height = host::GetDeviceCaps(screen, host::VERTRES);
