@@ -178,7 +178,9 @@ void direct_pixel(DeviceState* d, int32_t x, int32_t y) {
     p[1] = host::GetGValue(w->colour_ref);
     p[2] = host::GetRValue(w->colour_ref);
   } else {
-    row[x] = d->window_colour_byte;
+    // The bitmap holds system palette numbers, as the pixel routines store
+    // them, not the logical palette entry of the colour reference.
+    row[x] = index_to_stored(d, d->colour_index);
   }
 }
 

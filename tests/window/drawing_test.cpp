@@ -204,3 +204,27 @@ TEST(Drawing, BlendedGroupLaidOverTheWindow) {
   EXPECT_EQ(outside[2], 255);
   fresh();
 }
+
+#ifndef _WIN32
+TEST(Drawing, EightBitPictureReadsBackItsIndices) {
+  open_window(8);
+  int table[256];
+  for (int i = 0; i < 256; ++i) table[i] = (i << 16) | (i << 8) | (255 - i);
+  qqwvlt(1, table);
+  qqwfll(10, 10, 5, 5, 5);  // GDI path: palette entry 3
+  int status = 0;
+  qqwimg(0, &status);
+  qqwfll(30, 10, 5, 5, 7);  // direct path
+  qqwwpx(50, 10, 9);
+  qqwimg(1, &status);
+  uint8_t index[3] = {};
+  qqwrdr(&index[0], 12, 12, 1, 1);
+  qqwrdr(&index[1], 32, 12, 1, 1);
+  qqwrdr(&index[2], 50, 10, 1, 1);
+  EXPECT_EQ(index[0], 5);
+  EXPECT_EQ(index[1], 7);
+  EXPECT_EQ(index[2], 9);
+  fresh();
+  host::soft::set_screen(1280, 1024, 32);
+}
+#endif
