@@ -6,7 +6,7 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=${1:-$root/build-compare}
+build=$(realpath -m "${1:-$root/build-compare}")
 repeats=${REPEATS:-3}
 jobs=${JOBS:-2}
 
