@@ -145,8 +145,14 @@ int read_tiff_directory(TiffImage& t, bool strict) {
   std::free(ifd);
   if (status != kReadOk) return status;
   if (t.byte_count_count == 0 && t.strip_count == 1 && t.compression == 1) {
-    const int64_t per_pixel = t.bits * (t.photometric == 2 ? 3 : 1);
-    const int64_t count = (t.width * t.height * per_pixel + 7) / 8;
+    // The sizes are any 32-bit values from the file: saturate instead of
+    // overflowing, a count past the file is cut to it later anyway.
+    const uint64_t per_pixel = uint64_t(uint32_t(t.bits)) * (t.photometric == 2 ? 3 : 1);
+    uint64_t bits = 0;
+    int64_t count = UINT32_MAX;
+    if (!__builtin_mul_overflow(uint64_t(uint32_t(t.width)), uint64_t(uint32_t(t.height)), &bits) &&
+        !__builtin_mul_overflow(bits, per_pixel, &bits) && bits / 8 < UINT32_MAX)
+      count = int64_t((bits + 7) / 8);
     std::free(t.byte_counts);
     t.byte_counts = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t)));
     if (!t.byte_counts) return kReadNoMemory;
