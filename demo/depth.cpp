@@ -1,7 +1,7 @@
 // Demo piece: a shaded surface drawn with the depth buffer, with its mesh
-// lines depth-tested over it and a translucent plane laid over it as a
-// blended group; then scattered samples triangulated by the library and
-// drawn as colour-interpolated triangles with their edges.
+// lines depth-tested over it and a translucent water level laid over it
+// as a depth-tested blended group; then scattered samples triangulated by
+// the library and drawn as colour-interpolated triangles with their edges.
 #include <cmath>
 #include <random>
 #include <string>
@@ -102,22 +102,29 @@ void shaded_surface(const std::string& out_dir) {
         float x[2] = {sx[a], sx[b]}, y[2] = {sy[a], sy[b]}, z[2] = {sz[a] - 0.002f, sz[b] - 0.002f};
         qqzlin2(x, y, rgb(30, 30, 60), z, 101);
       }
-  // A translucent vertical section through the front of the surface, laid
-  // over the picture as a blended group.
+  // A translucent water level at height 0, laid over the picture as a
+  // blended group: its triangles are depth-tested, so the hills stand out
+  // of it and the valleys show through it.
   int s = 0;
   if (qqwabl(1, &s) == 0) {
-    opacity(110);
-    qqvclr(rgb(255, 190, 40));
-    float px[4], py[4], pz;
-    const double corners[4][3] = {{-0.2, 1, -0.5}, {1, -0.2, -0.5}, {1, -0.2, 0.0}, {-0.2, 1, 0.0}};
-    for (int k = 0; k < 4; ++k) v.project(corners[k][0], corners[k][1], corners[k][2], &px[k], &py[k], &pz);
-    int count = 4;
-    qqvpol(px, py, &count, &s);
+    opacity(120);
+    float px[4], py[4], pz[4];
+    const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int k = 0; k < 4; ++k) v.project(corners[k][0], corners[k][1], 0.0, &px[k], &py[k], &pz[k]);
+    for (const auto& t : {std::vector<int>{0, 1, 2}, std::vector<int>{0, 2, 3}}) {
+      float x[3], y[3], z[3], r[3] = {0.2f, 0.2f, 0.2f}, g[3] = {0.55f, 0.55f, 0.55f}, b[3] = {0.95f, 0.95f, 0.95f};
+      for (int q = 0; q < 3; ++q) {
+        x[q] = px[t[q]];
+        y[q] = py[t[q]];
+        z[q] = pz[t[q]] - 0.001f;
+      }
+      qqztri3(x, y, z, r, g, b, 101);
+    }
     opacity(255);
     qqwabl(2, &s);
   }
   qqzbuf(1, &status);
-  save(out_dir, "depth_surface", w, h, "shaded surface with the depth buffer, mesh lines and a translucent plane");
+  save(out_dir, "depth_surface", w, h, "shaded surface with the depth buffer, mesh lines and a translucent water level");
   qqvfin();
 }
 
