@@ -154,8 +154,14 @@ TORAPI int TORCALL qqvini(int page_x, int page_y, int* width, int* height, int e
   d->height = h;
   d->row_stride = fits ? static_cast<int32_t>(stride) : 0;
   uint8_t* block = fits ? static_cast<uint8_t*>(std::malloc(static_cast<size_t>(stride * h))) : nullptr;
-  if (!block) {
+  // A raster still held from before cannot be reached once a new one is
+  // started: release it rather than leak it.
+  if (d->raster) {
+    if (d->target == d->raster) d->target = nullptr;
+    std::free(d->raster);
     d->raster = nullptr;
+  }
+  if (!block) {
     if (status) *status = 1;
     return 0;
   }

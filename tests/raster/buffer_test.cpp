@@ -50,6 +50,28 @@ TEST(RasterBuffer, DefaultSizesAndLayouts) {
   fresh_device();
 }
 
+// A second start without qqvfin releases the first raster (the leak checker
+// of the sanitizer build sees it otherwise); a failed one leaves no raster.
+TEST(RasterBuffer, SecondStartReleasesTheFirstRaster) {
+  fresh_device();
+  int w = 40, h = 30, status = 0;
+  qqvini(-1, 1, &w, &h, 1, &status);
+  ASSERT_EQ(status, 0);
+  w = 20;
+  h = 10;
+  qqvini(-1, 1, &w, &h, 1, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(tor::g_device->width, 20);
+  qqvpix(5, 5, 0x01FFFFFF);
+  w = -1;
+  qqvini(-1, 1, &w, &h, 1, &status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(tor::g_device->raster, nullptr);
+  EXPECT_EQ(tor::g_device->target, nullptr);
+  qqvpix(5, 5, 0x01FFFFFF);  // no raster: nothing happens
+  fresh_device();
+}
+
 TEST(RasterBuffer, WhiteBackgroundAndEmptyBoundingBox) {
   rt::start(30, 20, true, true);
   for (auto p : {std::make_pair(0, 0), std::make_pair(29, 19), std::make_pair(13, 7)}) {
@@ -212,8 +234,7 @@ TEST(RasterBuffer, FailedStartLeavesNothingToDrawInto) {
   for (const auto& c : cases) {
     rt::start(10, 10, true);
     int w = c.w, h = c.h, status = 0;
-    uint8_t* old = rt::dev()->raster;
-    qqvini(-100, 10, &w, &h, 1, &status);
+    qqvini(-100, 10, &w, &h, 1, &status);  // releases the 10 x 10 raster
     EXPECT_EQ(status, 1);
     EXPECT_EQ(rt::dev()->raster, nullptr);
     // Every routine is now a no-op rather than a write through a stale size.
@@ -227,8 +248,6 @@ TEST(RasterBuffer, FailedStartLeavesNothingToDrawInto) {
     int s;
     qqvfil("nothing.bmp", 0, &s);
     EXPECT_EQ(s, 1);
-    std::free(old);
-    tor::g_device->raster = nullptr;
     std::free(tor::g_device);
     tor::g_device = nullptr;
   }
