@@ -261,7 +261,8 @@ struct Streamlines {
     last_ys = ys;
     double vx, vy;
     velocity(x, y, &vx, &vy);
-    // Colour by speed, slow blue to fast red, dark enough to read on white.
+    // Coloured by the speed at the seed, slow blue to fast red, dark enough
+    // to read on white.
     const double t = std::min(1.0, std::hypot(vx, vy) / 2.0);
     qqvclr(rgb(static_cast<int>(30 + 190 * t), 50, static_cast<int>(190 - 160 * t)));
     for (size_t i = 0; i < xs.size(); ++i) qqvdrw(px(xs[i]), py(ys[i]), i == 0 ? 3 : 2);
