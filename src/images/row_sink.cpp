@@ -74,19 +74,31 @@ namespace {
 // The one place that knows how a device stores and fetches RGB rows.
 // The window device has no row store yet: with no window to draw on, its
 // rows are dropped and the decoding still runs to give its status.
+WindowRowStore g_window_store = nullptr;
+WindowRowFetch g_window_fetch = nullptr;
+
 void store_row(int32_t device, const uint8_t* rgb, int32_t x, int32_t y, int32_t n) {
-  if (device > 100) qqvrow(const_cast<uint8_t*>(rgb), x, y, -n);
+  if (device > 100)
+    qqvrow(const_cast<uint8_t*>(rgb), x, y, -n);
+  else if (g_window_store)
+    g_window_store(rgb, x, y, n);
 }
 
 void fetch_row(int32_t device, uint8_t* rgb, int32_t x, int32_t y, int32_t n) {
-  if (device > 100) {
+  if (device > 100)
     qqvrdr(rgb, x, y, -n, 1);
-  } else {
+  else if (g_window_fetch)
+    g_window_fetch(rgb, x, y, n);
+  else
     std::memset(rgb, 0, static_cast<size_t>(n) * 3);
-  }
 }
 
 }  // namespace
+
+void set_window_rows(WindowRowStore store, WindowRowFetch fetch) {
+  g_window_store = store;
+  g_window_fetch = fetch;
+}
 
 void sink_row(const ReaderTarget& target, const uint8_t* rgb, const uint8_t* alpha,
               uint8_t* scratch, int32_t x, int32_t y, int32_t n) {

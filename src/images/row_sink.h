@@ -22,6 +22,13 @@ struct ReaderTarget {
   int32_t x, y;            // where the image's top-left pixel goes
 };
 
+// The window device's row store and fetch in RGB form (what qqwrow and
+// qqwrdr do with a negative count), set when the window device starts.
+// While they are unset, rows for window codes are dropped and fetch black.
+using WindowRowStore = void (*)(const uint8_t* rgb, int32_t x, int32_t y, int32_t n);
+using WindowRowFetch = void (*)(uint8_t* rgb, int32_t x, int32_t y, int32_t n);
+void set_window_rows(WindowRowStore store, WindowRowFetch fetch);
+
 // Reads the pointer arguments every reader takes.
 ReaderTarget reader_target(const int* device, const int* device_width, const int* device_height,
                            const int* x, const int* y);

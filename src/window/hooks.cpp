@@ -7,6 +7,7 @@
 #include "depth/depth.h"
 #include "fonts/bdf_font.h"
 #include "images/output_frame.h"
+#include "images/row_sink.h"
 #include "raster/raster.h"
 #include "tordll.h"
 #include "window/pixels.h"
@@ -96,6 +97,12 @@ void bdf_pixel(DeviceState* d, int32_t x, int32_t y) {
     set_pixel(d, x, y, d->window->colour_ref);
 }
 
+// The image readers hand their rows over as a caller would, in RGB form.
+void reader_store(const uint8_t* rgb, int32_t x, int32_t y, int32_t n) {
+  qqwrow(const_cast<uint8_t*>(rgb), x, y, -n);
+}
+void reader_fetch(uint8_t* rgb, int32_t x, int32_t y, int32_t n) { qqwrdr(rgb, x, y, -n, 1); }
+
 const depth::WindowHooks kDepthHooks = {plot_rgb, read_rgb, plot_index, clear, lay_over, select_colour,
                                         nullptr,  nullptr,  nullptr,    nullptr, nullptr, nullptr};
 
@@ -104,6 +111,7 @@ const depth::WindowHooks kDepthHooks = {plot_rgb, read_rgb, plot_index, clear, l
 void install_hooks() {
   raster::set_window_flush(flush_points);
   images::set_window_fetch(window_fetch);
+  set_window_rows(reader_store, reader_fetch);
   depth::set_window_hooks(&kDepthHooks);
   set_bdf_window_pixel(bdf_pixel);
 }

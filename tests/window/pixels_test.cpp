@@ -242,3 +242,21 @@ TEST(Pixels, PngOfAWindow) {
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 #endif
 }
+
+// A picture read from a file lands in the window through the readers' row
+// sink, as it does in a raster.
+TEST(Pixels, PngReadIntoAWindow) {
+  set_depth(32);
+  std::vector<uint8_t> pic = window_scene(true);
+  int device = -74, order = 0, width = kW, height = kH, count = 0, status = 0;
+  qqppng(const_cast<char*>("window_read.png"), &device, &order, &width, &height, nullptr, &count, &status);
+  ASSERT_EQ(status, 0);
+  qqwers();
+  ASSERT_NE(differing(window_picture(), pic), 0);
+  int code = 74, dw = kW, dh = kH, x = 0, y = 0;
+  status = -9;
+  qqpipng("window_read.png", &code, 0, &dw, &dh, &x, &y, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(differing(window_picture(), pic), 0);
+  fresh();
+}
