@@ -172,7 +172,15 @@ def check_wmf(path):
         r = run([wmf2svg, "-o", svg, path])
         if r.returncode != 0 or not os.path.exists(svg) or os.path.getsize(svg) == 0:
             raise ValueError("wmf2svg: " + r.stdout.strip()[-300:])
-    return "wmf2svg converts it"
+        notes = ["wmf2svg converts it"]
+        if tool("wmf2gd"):
+            png = os.path.join(tmp, "out.png")
+            r = run([tool("wmf2gd"), "-t", "png", "--maxpect", "--maxwidth=400", "--maxheight=400", "-o", png, path])
+            if r.returncode != 0 or not os.path.exists(png):
+                raise ValueError("wmf2gd cannot render it")
+            not_blank(png, "the picture")
+            notes.append("wmf2gd renders it")
+    return "; ".join(notes)
 
 
 def snapshot_rgb(path):
