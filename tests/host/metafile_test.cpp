@@ -6,15 +6,11 @@
 #include <iterator>
 
 #include "host_test.h"
+#include "metafile_records.h"
 
 using namespace hosttest;
 
 namespace {
-
-struct Record {
-  uint16_t function;
-  std::vector<uint16_t> params;
-};
 
 std::vector<unsigned char> read_file(const char* name) {
   std::ifstream in(name, std::ios::binary);
@@ -96,44 +92,9 @@ TEST(Metafile, RecordsAndObjectSlots) {
   ASSERT_GE(f.size(), 18u);
   const uint16_t header[9] = {1, 9, 0x0300, uint16_t(f.size() / 2), uint16_t(f.size() / 2 >> 16), 4, 28, 0, 0};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(word(f, size_t(i) * 2), header[i]) << "header word " << i;
-  const Record expected[] = {
-      {0x0103, {8, }},
-      {0x020B, {0, 0, }},
-      {0x020C, {620, 820, }},
-      {0x0209, {255, 0, }},
-      {0x02FA, {0, 1, 0, 255, 0, }},
-      {0x012D, {0, }},
-      {0x0214, {20, 10, }},
-      {0x0213, {400, 300, }},
-      {0x02FC, {0, 0, 255, 0, }},
-      {0x012D, {1, }},
-      {0x061D, {33, 240, 100, 100, 60, 50, }},
-      {0x02FC, {0, 65535, 255, 0, }},
-      {0x012D, {2, }},
-      {0x01F0, {1, }},
-      {0x02FC, {0, 65280, 0, 0, }},
-      {0x012D, {1, }},
-      {0x0324, {3, 400, 400, 500, 420, 450, 500, }},
-      {0x012D, {2, }},
-      {0x01F0, {1, }},
-      {0x02FB, {40, 0, 0, 0, 0, 0, 0, 0, 4, 29249, 24937, 108, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, }},
-      {0x012D, {1, }},
-      {0x0102, {1, }},
-      {0x0A32, {100, 200, 1, 0, 65, }},
-      {0x02FA, {0, 3, 0, 0, 0, }},
-      {0x012D, {3, }},
-      {0x01F0, {0, }},
-      {0x0213, {600, 10, }},
-      {0x02FA, {0, 0, 0, 0, 0, }},
-      {0x012D, {0, }},
-      {0x01F0, {3, }},
-      {0x02FB, {16, 7, 0, 0, 700, 0, 0, 0, 8704, 31059, 29811, 28005, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, }},
-      {0x012D, {3, }},
-      {0x01F0, {1, }},
-      {0x0000, {}},
-  };
+  const std::vector<Record>& expected = picture_records();
   std::vector<Record> got = records(f);
-  ASSERT_EQ(got.size(), std::size(expected));
+  ASSERT_EQ(got.size(), expected.size());
   for (size_t i = 0; i < got.size(); ++i) {
     EXPECT_EQ(got[i].function, expected[i].function) << "record " << i;
     EXPECT_EQ(got[i].params, expected[i].params) << "record " << i << ", function " << got[i].function;
