@@ -220,4 +220,28 @@ TORAPI int TORCALL qqwrow(unsigned char *buffer, int x, int y, int count);
 TORAPI int TORCALL qqwrdr(unsigned char *buffer, int x, int y, int count, int rows);
 TORAPI int TORCALL qqwfil(const char *filename, int mode, int *status);
 
+/* Window device: text in system fonts */
+TORAPI int TORCALL qqwfnt(const char *name, int height, int angle, int *widths, int *charset);
+TORAPI int TORCALL qqwcha(int code, int x, int y, int unused);
+TORAPI int TORCALL qqwcha2(int code, int x, int y, int identity, int unused);
+TORAPI int TORCALL qqwcln(int code, int identity, int *width);
+
+/* Window device: cursor and mouse input */
+TORAPI int TORCALL qqwcu1(int *xs, int *ys, int *capacity, int *count, int *overflow);
+TORAPI int TORCALL qqwcu2(int *xs, int *ys, int *capacity, int *count, int *overflow);
+TORAPI int TORCALL qqwcu3(int *x, int *y);
+TORAPI int TORCALL qqwcu4(int *x, int *y, int *mode_and_code);
+TORAPI int TORCALL qqwcu5(int *x1, int *y1, int *x2, int *y2);
+TORAPI int TORCALL qqwcu6(int *x1, int *y1, int *x2, int *y2);
+
+/* Windows metafile output */
+TORAPI int TORCALL qqwmf1(const char *filename, int width, int height);
+TORAPI int TORCALL qqwmf1b(const char *filename, int width, int height, int placeable, int *status);
+TORAPI int TORCALL qqwmf2(void);
+TORAPI int TORCALL qqwmf3(int r, int g, int b);
+TORAPI int TORCALL qqwmf31(int r, int g, int b, int width);
+TORAPI int TORCALL qqwmf4(int x, int y, int pen);
+TORAPI int TORCALL qqwmf5(int x, int y, int width, int height, int r, int g, int b);
+TORAPI int TORCALL qqwmf6(int x, int y, int op);
+
 #endif /* TORDLL_H */
