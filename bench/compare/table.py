@@ -6,29 +6,24 @@ import re
 import sys
 
 out = sys.argv[1]
-median = {}
-counters = {}
-for name in os.listdir(out):
+runs = {}
+for name in sorted(os.listdir(out)):
     if not name.endswith(".json"):
         continue
     with open(os.path.join(out, name)) as f:
         data = json.load(f)
-    runs = {}
     for b in data["benchmarks"]:
-        if b.get("error_occurred"):
+        if b.get("error_occurred") or b.get("run_type") == "aggregate":
             continue
         key = re.sub(r"/iterations:\d+", "", b.get("run_name", b["name"]))
-        if b.get("run_type") == "aggregate":
-            if b.get("aggregate_name") == "median":
-                median[key] = b["real_time"]
-                counters[key] = b
-        else:
-            runs.setdefault(key, []).append(b)
-    for key, rs in runs.items():  # a single repetition has no aggregates
-        if key not in median:
-            times = sorted(r["real_time"] for r in rs)
-            median[key] = times[len(times) // 2]
-            counters[key] = rs[0]
+        runs.setdefault(key, []).append(b)
+median, counters, rounds = {}, {}, {}
+for key, rs in runs.items():
+    times = sorted(r["real_time"] for r in rs)
+    n = len(times)
+    median[key] = times[n // 2] if n % 2 else (times[n // 2 - 1] + times[n // 2]) / 2
+    counters[key] = rs[0]
+    rounds[key] = n
 
 # (what, ours, peer, goal ratio)
 rows = [
