@@ -24,7 +24,7 @@ PACKAGES=(
   pngcheck imagemagick libtiff-tools giflib-tools qpdf poppler-utils ghostscript
   libwmf-bin assimp-utils
   python3 python3-pil python3-numpy python3-scipy python3-astropy python3-fonttools
-  clang libclang-rt-14-dev libqhull-dev
+  clang libclang-rt-14-dev libqhull-dev valgrind
 )
 
 missing=()
