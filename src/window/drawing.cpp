@@ -130,34 +130,19 @@ void with_brush(WindowRecord* w, Draw draw) {
 
 // --- Marker symbols ------------------------------------------------------
 //
-// The raster device's parts: offsets in units of the half size r (2) and
-// the quarter size q (1).
-struct PartLine {
-  int count;
-  int8_t dx[9], dy[9];
-};
-enum PartId { kPlus, kCross, kSquare, kOctagon, kTriangleUp, kTriangleDown, kDiamond, kPartCount };
-const PartLine kParts[kPartCount][2] = {
-    {{2, {-2, 2}, {0, 0}}, {2, {0, 0}, {-2, 2}}},
-    {{2, {-2, 2}, {-2, 2}}, {2, {-2, 2}, {2, -2}}},
-    {{5, {-2, 2, 2, -2, -2}, {-2, -2, 2, 2, -2}}, {0, {}, {}}},
-    {{9, {-1, 1, 2, 2, 1, -1, -2, -2, -1}, {-2, -2, -1, 1, 2, 2, 1, -1, -2}}, {0, {}, {}}},
-    {{4, {0, 2, -2, 0}, {-2, 2, 2, -2}}, {0, {}, {}}},
-    {{4, {0, -2, 2, 0}, {2, -2, -2, 2}}, {0, {}, {}}},
-    {{5, {0, 2, 0, -2, 0}, {-2, 0, 2, 0, -2}}, {0, {}, {}}},
-};
-constexpr unsigned bit(PartId p) { return 1u << p; }
-// Parts of symbols 0 to 20 in part order; 15 and 21 to 23 are arcs.
-const unsigned kSymbolParts[21] = {
-    bit(kSquare), bit(kOctagon), bit(kTriangleUp), bit(kPlus), bit(kCross), bit(kDiamond), bit(kTriangleDown),
-    bit(kCross) | bit(kSquare), bit(kPlus) | bit(kCross), bit(kPlus) | bit(kDiamond), bit(kPlus) | bit(kOctagon),
-    bit(kTriangleUp) | bit(kTriangleDown), bit(kPlus) | bit(kSquare), bit(kCross) | bit(kOctagon),
-    bit(kSquare) | bit(kTriangleUp), 0, bit(kSquare), bit(kOctagon), bit(kTriangleUp), bit(kDiamond),
-    bit(kTriangleDown),
+// The outlines come from the raster device's symbol table; the window draws
+// each as a GDI polyline, and fills it for the filled symbols.
+struct SymbolDc {
+  host::HDC dc;
 };
 
-int64_t unit(int8_t code, int64_t r, int64_t q) {
-  return code == 2 ? r : code == 1 ? q : code == -1 ? -q : code == -2 ? -r : 0;
+void gdi_outline(void* context, const int32_t* xs, const int32_t* ys, int n, bool filled) {
+  const host::HDC dc = static_cast<SymbolDc*>(context)->dc;
+  host::POINT pts[9];
+  if (n > 9) n = 9;
+  for (int i = 0; i < n; ++i) pts[i] = host::POINT{gdi_coord(int64_t{xs[i]}), gdi_coord(int64_t{ys[i]})};
+  host::Polyline(dc, pts, n);
+  if (filled) host::Polygon(dc, pts, n);
 }
 
 }  // namespace
@@ -384,7 +369,6 @@ TORAPI int TORCALL qqwsym(int symbol, int x, int y, int size) {
   if (!w->dc) return 0;
   int64_t r = size / 2;
   if (r == 0) r = 1;
-  const int64_t q = r / 2;
   host::HBRUSH brush = nullptr;
   host::HGDIOBJ old = nullptr;
   if (symbol >= 16 && symbol != 22) {
@@ -402,20 +386,11 @@ TORAPI int TORCALL qqwsym(int symbol, int x, int y, int size) {
       host::LineTo(w->dc, rt, y);
       break;
     case 23: host::Chord(w->dc, l, t, rt, b, rt, y, l, y); break;
-    default:
-      for (int p = 0; p < kPartCount; ++p) {
-        if (!(kSymbolParts[symbol] & (1u << p))) continue;
-        for (const PartLine& line : kParts[p]) {
-          if (line.count == 0) continue;
-          host::POINT pts[9];
-          for (int i = 0; i < line.count; ++i)
-            pts[i] = host::POINT{gdi_coord(int64_t{x} + unit(line.dx[i], r, q)),
-                                 gdi_coord(int64_t{y} + unit(line.dy[i], r, q))};
-          host::Polyline(w->dc, pts, line.count);
-          if (symbol >= 16) host::Polygon(w->dc, pts, line.count);
-        }
-      }
+    default: {
+      SymbolDc context{w->dc};
+      raster::symbol_parts(symbol, x, y, r, gdi_outline, &context);
       break;
+    }
   }
   if (brush) {
     host::SelectObject(w->dc, old);
