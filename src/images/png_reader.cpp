@@ -181,6 +181,22 @@ inline uint8_t paeth(int a, int b, int c) {
   return static_cast<uint8_t>(value);
 }
 
+// The Up filter, eight bytes at a time: each byte adds modulo 256 without
+// carrying into its neighbour (the low seven bits add, the top bit is the
+// exclusive or).
+void add_up(uint8_t* r, const uint8_t* up, int64_t bytes) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kTop = 0x8080808080808080ull;
+  int64_t i = 0;
+  for (; i + 8 <= bytes; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, r + i, 8);
+    std::memcpy(&b, up + i, 8);
+    const uint64_t sum = ((a & kLow7) + (b & kLow7)) ^ ((a ^ b) & kTop);
+    std::memcpy(r + i, &sum, 8);
+  }
+  for (; i < bytes; ++i) r[i] = static_cast<uint8_t>(r[i] + up[i]);
+}
+
 // Undoes the row's filter in place (row + 1 .. row + bytes) against the
 // previous row; the result becomes the previous row.
 void PngReader::unfilter(int64_t bytes) {
@@ -192,7 +208,7 @@ void PngReader::unfilter(int64_t bytes) {
       for (int64_t i = u; i < bytes; ++i) r[i] = static_cast<uint8_t>(r[i] + r[i - u]);
       break;
     case 2:
-      for (int64_t i = 0; i < bytes; ++i) r[i] = static_cast<uint8_t>(r[i] + up[i]);
+      add_up(r, up, bytes);
       break;
     case 3:
       for (int64_t i = 0; i < u && i < bytes; ++i) r[i] = static_cast<uint8_t>(r[i] + up[i] / 2);
