@@ -1141,3 +1141,7 @@ HMETAFILE CloseMetaFile(HDC dc);
 BOOL DeleteMetaFile(HMETAFILE metafile);
 
 }  // namespace host
+
+// Controls, menus, common dialogs and modules; OpenGL and WGL.
+#include "host/host_ui.h"
+#include "host/host_gl.h"

@@ -192,6 +192,15 @@ struct WindowClass : Object {
   WindowClass() : Object(Kind::window_class) {}
 };
 
+// Built-in window classes ("button", "edit", "listbox", ...). A control's
+// file defines one SystemClass at namespace scope; CreateWindowEx finds it by
+// name when the program has registered no class of that name. background is a
+// system colour index plus one (the class brush Win32 writes as COLOR_x + 1),
+// or 0 for none.
+struct SystemClass {
+  SystemClass(const char16_t* name, WNDPROC proc, UINT style, int wnd_extra, const char* cursor, int background);
+};
+
 struct Window : Object {
   uintptr_t cls = 0;
   std::u16string title;

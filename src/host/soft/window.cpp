@@ -815,6 +815,44 @@ void destroy_tree(HWND h, std::vector<HWND>& order) {
   order.push_back(h);
 }
 
+struct SystemClassInfo {
+  std::u16string name;
+  WNDPROC proc;
+  UINT style;
+  int wnd_extra;
+  const char* cursor;
+  int background;
+};
+
+// Filled by static constructors, so it must exist before State does.
+std::vector<SystemClassInfo>& system_class_list() {
+  static std::vector<SystemClassInfo> list;
+  return list;
+}
+
+// The class object of a built-in class, made when it is first asked for.
+uintptr_t system_class(const std::u16string& name) {
+  static std::map<std::u16string, uintptr_t> made;
+  std::u16string key = fold(name);
+  auto it = made.find(key);
+  if (it != made.end()) return it->second;
+  for (const SystemClassInfo& info : system_class_list()) {
+    if (fold(info.name) != key) continue;
+    WindowClass* c = new (std::nothrow) WindowClass;
+    if (!c) return 0;
+    c->name = info.name;
+    c->style = info.style;
+    c->proc = info.proc;
+    c->wnd_extra = std::max(0, info.wnd_extra);
+    c->cursor = info.cursor ? LoadCursorA(nullptr, info.cursor) : nullptr;
+    c->background = info.background > 0 ? GetSysColorBrush(info.background - 1) : nullptr;
+    uintptr_t h = add_object(c);
+    if (h) made[key] = h;
+    return h;
+  }
+  return 0;
+}
+
 HWND create_window(DWORD ex, const std::u16string& cls_name, uintptr_t cls_atom, const void* title, bool wide,
                    DWORD style, int x, int y, int cx, int cy, HWND parent, HMENU menu, HINSTANCE inst, void* param) {
   State& s = st();
@@ -824,7 +862,7 @@ HWND create_window(DWORD ex, const std::u16string& cls_name, uintptr_t cls_atom,
     if (it != s.atoms.end()) ch = it->second;
   } else {
     auto it = s.classes.find(fold(cls_name));
-    if (it != s.classes.end()) ch = it->second;
+    ch = it != s.classes.end() ? it->second : system_class(cls_name);
   }
   WindowClass* cls = find_as<WindowClass>(reinterpret_cast<void*>(ch), Kind::window_class);
   if (!cls) {
@@ -993,6 +1031,11 @@ WindowClass* class_of_window(HWND h) {
 
 // ---------------------------------------------------------------- classes
 
+SystemClass::SystemClass(const char16_t* name, WNDPROC proc, UINT style, int wnd_extra, const char* cursor,
+                         int background) {
+  system_class_list().push_back(SystemClassInfo{name, proc, style, wnd_extra, cursor, background});
+}
+
 ATOM RegisterClassA(const WNDCLASSA* wc) {
   if (!wc || !wc->lpszClassName || is_atom(wc->lpszClassName)) return 0;
   return register_class(sizeof(WNDCLASSEXA), wc->style, wc->lpfnWndProc, wc->cbClsExtra, wc->cbWndExtra, wc->hInstance,
@@ -1036,9 +1079,10 @@ WindowClass* class_by_name(const std::u16string& name) {
 }  // namespace
 
 BOOL GetClassInfoExA(HINSTANCE inst, const char* name, WNDCLASSEXA* wc) {
-  // Without an instance only system classes are asked for; there are none.
-  if (!inst || !name || !wc || is_atom(name)) return FALSE;
-  WindowClass* c = class_by_name(widen(name));
+  // Without an instance only the built-in classes are asked for.
+  if (!name || !wc || is_atom(name)) return FALSE;
+  WindowClass* c = inst ? class_by_name(widen(name))
+                        : find_as<WindowClass>(reinterpret_cast<void*>(system_class(widen(name))), Kind::window_class);
   if (!c) return FALSE;
   *wc = WNDCLASSEXA{sizeof(WNDCLASSEXA), c->style, c->proc, c->cls_extra, c->wnd_extra, c->instance, c->icon, c->cursor,
                     c->background, nullptr, name, c->icon_small};
@@ -1046,8 +1090,10 @@ BOOL GetClassInfoExA(HINSTANCE inst, const char* name, WNDCLASSEXA* wc) {
 }
 
 BOOL GetClassInfoExW(HINSTANCE inst, const WCHAR* name, WNDCLASSEXW* wc) {
-  if (!inst || !name || !wc || is_atom(name)) return FALSE;
-  WindowClass* c = class_by_name(from_wide(name));
+  if (!name || !wc || is_atom(name)) return FALSE;
+  WindowClass* c = inst ? class_by_name(from_wide(name))
+                        : find_as<WindowClass>(reinterpret_cast<void*>(system_class(from_wide(name))),
+                                               Kind::window_class);
   if (!c) return FALSE;
   *wc = WNDCLASSEXW{sizeof(WNDCLASSEXW), c->style, c->proc, c->cls_extra, c->wnd_extra, c->instance, c->icon, c->cursor,
                     c->background, nullptr, name, c->icon_small};
