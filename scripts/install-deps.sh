@@ -20,7 +20,7 @@ PACKAGES=(
   libfreetype-dev libfontconfig-dev libosmesa6-dev libglu1-mesa-dev
   fonts-dejavu-core fonts-liberation otf2bdf
   g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev
-  wine wine32 xvfb xauth
+  wine wine32 xvfb xauth xdotool x11-apps libx11-dev libxext-dev
   pngcheck imagemagick libtiff-tools giflib-tools qpdf poppler-utils ghostscript
   libwmf-bin assimp-utils
   python3 python3-pil python3-numpy python3-scipy python3-astropy python3-fonttools
