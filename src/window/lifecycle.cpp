@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fonts/bdf_font.h"
 #include "frame/text.h"
 #include "raster/raster.h"
 #include "tordll.h"
@@ -434,6 +435,11 @@ TORAPI int TORCALL qqwfree() {
     std::free(w);
     d->window = nullptr;
   }
+  // The BDF fonts loaded on this record (qqbdf2 on a window) go with it;
+  // the next record loads them again.
+  for (int slot = 0; slot < kBdfSlots; ++slot)
+    if (d->bdf_loaded[slot]) free_bdf_font(d->bdf_cache[slot]);
+  d->bdf_current = nullptr;
   // What the raster device and the depth rendering left goes with the record.
   std::free(d->raster);
   std::free(d->layer);
