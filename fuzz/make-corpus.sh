@@ -11,7 +11,7 @@ set -eu
 out=${1:?usage: make-corpus.sh <corpus dir> [python]}
 python=${2:-${TOR_PYTHON:-/usr/bin/python3}}
 root=$(cd "$(dirname "$0")/.." && pwd)
-for t in fits bmp png gif tiff tiff5 snapshot bdf ttf; do mkdir -p "$out/$t"; done
+for t in fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf; do mkdir -p "$out/$t"; done
 
 "$python" - "$out/fits" <<'PY'
 import sys, os
@@ -146,6 +146,21 @@ snap('palette.bmp', 'WIN  ', 40, 30, 8, 40, 8, 0, 10, lambda x, y: 10 + (x + y) 
 snap('palette_small.bmp', 'WIN  ', 11, 3, 8, 12, 8, 0, 10, lambda x, y: 10 + x % 20)
 snap('rgb32.bmp', 'X11  ', 7, 3, 32, 28, 32, 6, 0, lambda x, y: x % 256)
 PY
+# The window target's window is 37 x 23: the same headers at that size too.
+cp "$out/snapshot/"* "$out/wsnapshot/"
+"$python" - "$out/wsnapshot" <<'PY'
+import sys, os
+out = sys.argv[1]
+def snap(name, word, w, h, stored, bpr, bits, layout, palette, pixel):
+    head = '!Bitmap TORVEK ' + word + ' '.join('%5d' % v for v in
+           (w, h, stored, bpr, bits, 32, 0, layout, palette)) + ' ' * 7
+    assert len(head) == 80
+    rows = b''.join(bytes(pixel(x, y) for x in range(bpr)) for y in range(h))
+    open(os.path.join(out, name), 'wb').write(head.encode() + rows)
+snap('win32_37.bmp', 'WIN  ', 37, 23, 32, 148, 32, 4, 0, lambda x, y: (x * 5 + y) % 256)
+snap('win24_37.bmp', 'WIN  ', 37, 23, 24, 112, 24, 5, 0, lambda x, y: (x + 3 * y) % 256)
+snap('virt8_37.bmp', 'VIRT ', 37, 23, 8, 37, 8, 1, 0, lambda x, y: (x * y) % 256)
+PY
 
 # BDF: two of the project's fonts whole, and each cut after a few glyphs
 # (kept a valid file with its ENDFONT), so that most inputs are small.
@@ -182,6 +197,6 @@ for k, path in enumerate(fonts):
         s.subset(font)
         font.save(os.path.join(out, 'font%d_%d.ttf' % (k, n)))
 PY
-for t in fits bmp png gif tiff tiff5 snapshot bdf ttf; do
+for t in fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf; do
   echo "$t: $(ls "$out/$t" | wc -l) files, $(du -sk "$out/$t" | cut -f1) KiB"
 done

@@ -182,6 +182,26 @@ inline Problem run_snapshot(const uint8_t* data, size_t size) {
   return nullptr;
 }
 
+// qqwfil loading into a window of the window device (the host's display),
+// the input as the whole picture (mode 1). The window is opened once and
+// stays open between inputs.
+inline Problem run_wsnapshot(const uint8_t* data, size_t size) {
+  const std::string path = work_file("input.snap");
+  if (!write_file(path, data, size)) return nullptr;
+  static bool opened = false;
+  if (!opened) {
+    opened = true;
+    int page_w = 3000, page_h = 2100, size_mode = 1, x = 0, y = 0, w = 37, h = 23, depth = 0, client_w = 0;
+    int buffer = 0, options = 0;
+    char resolution = 0;
+    qqwini(74, &page_w, &page_h, &size_mode, &x, &y, &w, &h, &depth, &resolution, &client_w, &buffer, &options);
+  }
+  int status = 99;
+  qqwfil(path.c_str(), 1, &status);
+  if (!among(status, {0, 1, 2, 3, 4})) return "qqwfil status";
+  return nullptr;
+}
+
 
 // BDF: the input is the font file of one slot (family 3, size 12, so
 // "helve12"), loaded afresh for each input, its widths returned, and

@@ -26,7 +26,8 @@ struct Target {
 const Target kTargets[] = {
     {"fits", tor_fuzz::run_fits}, {"bmp", tor_fuzz::run_bmp},       {"png", tor_fuzz::run_png},
     {"gif", tor_fuzz::run_gif},   {"tiff", tor_fuzz::run_tif},      {"tiff5", tor_fuzz::run_ltif},
-    {"snapshot", tor_fuzz::run_snapshot}, {"bdf", tor_fuzz::run_bdf}, {"ttf", tor_fuzz::run_ttf},
+    {"snapshot", tor_fuzz::run_snapshot}, {"wsnapshot", tor_fuzz::run_wsnapshot},
+    {"bdf", tor_fuzz::run_bdf},   {"ttf", tor_fuzz::run_ttf},
 };
 
 std::vector<fs::path> inputs(const fs::path& dir) {
