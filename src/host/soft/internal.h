@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,7 +176,15 @@ void fill_span(Target& t, int x0, int x1, int y, uint32_t v, int rop);  // x0 <=
 
 // ---------------------------------------------------------------- windows
 
-struct ScrollBar { int min = 0, max = 100, pos = 0; bool shown = false; };
+struct ScrollBar {
+  int min = 0, max = 100, pos = 0;
+  bool shown = false;
+  UINT page = 0;
+  int track_pos = 0;     // the thumb's place while it is dragged
+  bool tracking = false;
+  UINT arrows_off = 0;   // ESB_DISABLE_LTUP (1) and ESB_DISABLE_RTDN (2)
+  int pressed = -1;      // the part held down, for drawing (ctl_scrollbar.cpp)
+};
 
 struct WindowClass : Object {
   std::u16string name;
@@ -216,7 +225,7 @@ struct Window : Object {
   bool destroying = false;
   bool update = false, erase = false;
   RECT update_rect{};  // client coordinates
-  ScrollBar hscroll, vscroll;
+  ScrollBar hscroll, vscroll, ctl;  // ctl: a scroll bar control's own bar
   uintptr_t system_menu = 0;
   std::unique_ptr<Bitmap> surface;  // top-level windows: the whole window
   bool close_sent = false;  // by the idle policy in this wait
@@ -232,6 +241,16 @@ POINT window_origin_on_screen(const Window* w);
 Window* top_level_of(Window* w);
 bool window_visible(const Window* w);  // itself and every parent
 std::vector<HWND> top_levels();  // front first
+
+// Scroll bars (ctl_scrollbar.cpp) and what they use of the window system.
+void paint_window_bars(HWND w);           // the window's bars and the corner between them
+void paint_child_frame(HWND w);           // a child window's border, client edge and bars
+void track_window_bar(HWND w, int bar, POINT p);  // a press on a window bar (SB_HORZ, SB_VERT) at p, screen
+// The raised button with an arrow that scroll bars and drop-down fields show;
+// direction 0 up, 1 down, 2 left, 3 right.
+void paint_arrow_button(HDC dc, RECT r, int direction, bool pressed, bool disabled);
+void track_mouse(const std::function<void(POINT)>& on_move);  // window.cpp: until the button comes up
+void show_window_bar(HWND w, int bar, bool show);              // window.cpp: resizes the client area
 
 // ---------------------------------------------------------------- text (text.cpp)
 

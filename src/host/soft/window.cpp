@@ -234,7 +234,11 @@ void fill_rect_pixels(Bitmap* b, RECT r, COLORREF c) {
 
 // The emulated frame, drawn into the window's own pixels.
 void draw_frame(Window* w) {
-  if (w->parent || !w->surface) return;
+  if (w->parent) {
+    if (window_visible(w)) paint_child_frame(W(handle_of(w)));
+    return;
+  }
+  if (!w->surface) return;
   Bitmap* b = w->surface.get();
   RECT c = client_in_window(w);
   int ww = b->width, wh = b->height;
@@ -257,9 +261,7 @@ void draw_frame(Window* w) {
       }
     }
   }
-  // Scroll bars: a track in the button face colour.
-  if (w->style & WS_VSCROLL) fill_rect_pixels(b, {c.right, c.top, c.right + kScroll, c.bottom}, GetSysColor(COLOR_SCROLLBAR));
-  if (w->style & WS_HSCROLL) fill_rect_pixels(b, {c.left, c.bottom, c.right, c.bottom + kScroll}, GetSysColor(COLOR_SCROLLBAR));
+  paint_window_bars(W(handle_of(w)));
 }
 
 void invalidate(Window* w, const RECT* r, bool erase) {
@@ -487,6 +489,24 @@ void convert(const RawInput& in) {
   }
   UINT client_msg = in.type == RawInput::move ? WM_MOUSEMOVE : in.down ? kButtonDown[in.button] : kButtonUp[in.button];
   if (in.type == RawInput::press && in.down) {
+    // A second press soon after the first, on the same spot of the same
+    // window, is a double click for the classes that ask for them.
+    static HWND last_window = nullptr;
+    static int last_button = -1;
+    static DWORD last_time = 0;
+    static POINT last_point{};
+    static const UINT double_click[3] = {WM_LBUTTONDBLCLK, WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK};
+    DWORD t = now_ms();
+    WindowClass* c = class_of(tw);
+    if (ht == HTCLIENT && c && (c->style & CS_DBLCLKS) && last_window == target && last_button == in.button &&
+        t - last_time <= 500 && std::abs(p.x - last_point.x) <= 2 && std::abs(p.y - last_point.y) <= 2) {
+      client_msg = double_click[in.button];
+      last_window = nullptr;
+    } else {
+      last_window = target, last_button = in.button, last_time = t, last_point = p;
+    }
+  }
+  if (in.type == RawInput::press && in.down) {
     Window* top = top_level_of(tw);
     HWND top_h = W(handle_of(top));
     if (top_h != s.active && !s.capture) {
@@ -619,6 +639,12 @@ void track_until_release(OnMove on_move) {
   }
 }
 
+}  // namespace
+
+void soft::detail::track_mouse(const std::function<void(POINT)>& on_move) { track_until_release(on_move); }
+
+namespace {
+
 void move_or_size(HWND h, LRESULT ht) {
   Window* w = window_of(h);
   if (!w) return;
@@ -652,41 +678,7 @@ bool close_allowed(Window* w) {
   return !m || m->close_state == MF_ENABLED;
 }
 
-void scroll_click(HWND h, LRESULT ht, POINT p) {
-  Window* w = window_of(h);
-  if (!w) return;
-  bool vert = ht == HTVSCROLL;
-  ScrollBar& sb = vert ? w->vscroll : w->hscroll;
-  UINT msg = vert ? WM_VSCROLL : WM_HSCROLL;
-  POINT o = client_origin_on_screen(w);
-  RECT c = client_in_window(w);
-  int length = vert ? c.bottom - c.top : c.right - c.left;
-  int along = vert ? p.y - o.y : p.x - o.x;
-  int track = std::max(0, length - 2 * kScroll - kScroll);
-  int range = sb.max - sb.min;
-  int thumb = kScroll + (range > 0 ? int(int64_t(sb.pos - sb.min) * track / range) : 0);
-  int code;
-  if (along < kScroll) code = SB_LINEUP;
-  else if (along >= length - kScroll) code = SB_LINEDOWN;
-  else if (along < thumb) code = SB_PAGEUP;
-  else if (along >= thumb + kScroll) code = SB_PAGEDOWN;
-  else code = SB_THUMBTRACK;
-  if (code != SB_THUMBTRACK) {
-    send(h, msg, WPARAM(code), 0);
-    track_until_release([](POINT) {});
-  } else {
-    int pos = sb.pos;
-    track_until_release([&](POINT q) {
-      Window* cur = window_of(h);
-      if (!cur || track <= 0) return;
-      int a = (vert ? q.y - o.y : q.x - o.x) - kScroll - kScroll / 2;
-      pos = sb.min + int(int64_t(std::clamp(a, 0, track)) * range / track);
-      send(h, msg, MAKELPARAM(SB_THUMBTRACK, pos), 0);
-    });
-    if (window_of(h)) send(h, msg, MAKELPARAM(SB_THUMBPOSITION, pos), 0);
-  }
-  if (window_of(h)) send(h, msg, SB_ENDSCROLL, 0);
-}
+void scroll_click(HWND h, LRESULT ht, POINT p) { track_window_bar(h, ht == HTVSCROLL ? SB_VERT : SB_HORZ, p); }
 
 LRESULT default_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool wide) {
   Window* w = window_of(h);
@@ -737,6 +729,7 @@ LRESULT default_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool wide) {
       return 1;
     }
     case WM_NCHITTEST: return hit_test(w, {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    case WM_NCPAINT: draw_frame(w); return 0;
     case WM_SETCURSOR: {
       if (LOWORD(lp) == HTCLIENT) {
         WindowClass* c = class_of(w);
@@ -1645,14 +1638,8 @@ UINT GetMenuState(HMENU h, UINT item, UINT flags) {
 
 // ---------------------------------------------------------------- scroll bars
 
-namespace {
-ScrollBar* bar_of(HWND h, int bar) {
-  Window* w = window_of(h);
-  if (!w) return nullptr;
-  return bar == SB_HORZ ? &w->hscroll : bar == SB_VERT ? &w->vscroll : nullptr;
-}
-
-void show_bar(HWND h, int bar, bool show) {
+// The bars' operations are in ctl_scrollbar.cpp; showing one changes the client area.
+void soft::detail::show_window_bar(HWND h, int bar, bool show) {
   Window* w = window_of(h);
   if (!w) return;
   DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL | WS_VSCROLL;
@@ -1666,46 +1653,6 @@ void show_bar(HWND h, int bar, bool show) {
     invalidate(w, nullptr, true);
     send(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.right - after.left, after.bottom - after.top));
   }
-}
-}  // namespace
-
-int SetScrollPos(HWND h, int bar, int pos, BOOL) {
-  ScrollBar* b = bar_of(h, bar);
-  if (!b) return 0;
-  int old = b->pos;
-  b->pos = std::clamp(pos, std::min(b->min, b->max), std::max(b->min, b->max));
-  return old;
-}
-
-int GetScrollPos(HWND h, int bar) {
-  ScrollBar* b = bar_of(h, bar);
-  return b ? b->pos : 0;
-}
-
-BOOL SetScrollRange(HWND h, int bar, int min, int max, BOOL) {
-  ScrollBar* b = bar_of(h, bar);
-  if (!b) return FALSE;
-  b->min = min, b->max = max;
-  b->pos = std::clamp(b->pos, std::min(min, max), std::max(min, max));
-  // An empty range hides the bar.
-  show_bar(h, bar, min != max);
-  return TRUE;
-}
-
-BOOL GetScrollRange(HWND h, int bar, int* min, int* max) {
-  ScrollBar* b = bar_of(h, bar);
-  Window* w = window_of(h);
-  if (!b || !min || !max) return FALSE;
-  bool shown = bar == SB_HORZ ? (w->style & WS_HSCROLL) : (w->style & WS_VSCROLL);
-  *min = shown ? b->min : 0;
-  *max = shown ? b->max : 0;
-  return TRUE;
-}
-
-BOOL ShowScrollBar(HWND h, int bar, BOOL show) {
-  if (!window_of(h)) return FALSE;
-  show_bar(h, bar, show != 0);
-  return TRUE;
 }
 
 // ---------------------------------------------------------------- messages
@@ -1841,6 +1788,10 @@ BOOL GetUpdateRect(HWND h, RECT* r, BOOL) {
 HDC BeginPaint(HWND h, PAINTSTRUCT* ps) {
   Window* w = window_of(h);
   if (!w || !ps) return nullptr;
+  // A child's frame lies on its parent's pixels, which the parent may have
+  // painted over.
+  if (w->parent && window_visible(w)) send(h, WM_NCPAINT, 1, 0);
+  if (!window_of(h)) return nullptr;
   HDC dc = GetDC(h);
   Dc* d = find_as<Dc>(dc, Kind::dc);
   if (!d) return nullptr;
