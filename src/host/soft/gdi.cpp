@@ -769,6 +769,7 @@ bool target_of(Dc* dc, Target* t) {
     t->ox = t->oy = 0;
     bounds = {0, 0, s.width, s.height};
   } else if (dc->type == Dc::window) {
+    gl_show_pending();
     Window* w = window_of(dc->hwnd);
     Window* top = w ? top_level_of(w) : nullptr;
     if (!top || !top->surface) return false;

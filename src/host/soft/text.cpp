@@ -285,6 +285,21 @@ std::u32string from_ansi(const char* s, int n) {
   return out;
 }
 
+}  // namespace
+
+// For OpenGL's glyph lists (gl_outlines.cpp): a font's FreeType face, and a
+// character of the ANSI code page.
+void* soft::detail::outline_face(Font* f) {
+  FontFace* ff = f ? realise(f) : nullptr;
+  return ff ? static_cast<void*>(ff->face) : nullptr;
+}
+char32_t soft::detail::ansi_char(unsigned char c) {
+  const char s[1] = {static_cast<char>(c)};
+  return from_ansi(s, 1)[0];
+}
+
+namespace {
+
 std::u32string from_utf16(const WCHAR* s, int n) {
   std::u32string out;
   for (int i = 0; i < n; ++i) {
