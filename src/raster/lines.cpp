@@ -567,6 +567,50 @@ bool intersect_lines(float x1, float y1, float x2, float y2, float x3, float y3,
 
 namespace {
 
+// The rows an edge crosses, lo < r <= hi, as a range of whole rows.
+inline void edge_rows(const Edge& e, int64_t* from, int64_t* to) {
+  const double f = std::floor(e.lo), t = std::floor(e.hi);
+  *from = f >= -1e15 ? (f < 1e15 ? static_cast<int64_t>(f) + 1 : int64_t(1e15)) : int64_t(-1e15);
+  *to = t >= -1e15 ? (t < 1e15 ? static_cast<int64_t>(t) : int64_t(1e15)) : int64_t(-1e15) - 1;
+}
+
+// An edge crossing the rows of a band, its column followed row by row.
+// The value xi + q + 0.5 steps by a constant; it is trusted where it lies
+// well inside a column, and `crossing` decides near a boundary. It is
+// taken afresh every kReseed rows, so that the steps' rounding stays far
+// below the margin.
+struct Active {
+  const Edge* e;
+  double q, step, v;
+  int64_t fixed;  // the column of an edge too flat to interpolate
+  int since;
+};
+constexpr int kReseed = 1024;
+
+inline void seed(Active& a, double r) {
+  const Edge& e = *a.e;
+  a.q = (e.xj - e.xi) * (r - e.yi) * e.inverse;
+  a.v = e.xi + a.q + 0.5;
+  a.since = 0;
+}
+
+inline int64_t column(Active& a, double r) {
+  const Edge& e = *a.e;
+  if (!e.steep) return a.fixed;
+  if (a.since == kReseed) seed(a, r);
+  const double v = a.v, q = a.q;
+  a.q += a.step;
+  a.v = e.xi + a.q + 0.5;
+  ++a.since;
+  if (v > -1e12 && v < 1e12) {
+    const int64_t k = static_cast<int64_t>(v);
+    const double frac = v - static_cast<double>(k);
+    const double margin = 2e-9 * (1.0 + std::fabs(e.xi) + std::fabs(q));
+    if ((frac > margin && frac < 1.0 - margin) || (frac < -margin && frac > margin - 1.0)) return k;
+  }
+  return crossing(e, r);
+}
+
 template <class Sink>
 void fill_polygon_rows(const ClipRect& clip, const float* xs, const float* ys, int n, int* status, Sink sink) {
   if (status) *status = 0;
@@ -580,32 +624,9 @@ void fill_polygon_rows(const ClipRect& clip, const float* xs, const float* ys, i
   if (first > clip.bottom || last < clip.top) return;
   first = std::max<int64_t>(first, clip.top);
   last = std::min<int64_t>(last, clip.bottom);
-  // The edges in doubles with their reciprocal height, prepared once; a
-  // polygon too large for the stack that cannot get memory is prepared
-  // edge by edge as it goes.
-  constexpr int kStackEdges = 32;
-  Edge stack_edges[kStackEdges];
-  Edge* edges = stack_edges;
-  if (n > kStackEdges) edges = static_cast<Edge*>(std::malloc(sizeof(Edge) * static_cast<size_t>(n)));
-  if (edges)
-    for (int i = 0; i < n; ++i) edges[i] = make_edge(xs, ys, n, i);
   constexpr int kMaxCrossings = 99;
   int64_t cross[kMaxCrossings];
-  for (int64_t row = first; row <= last; ++row) {
-    const double r = static_cast<double>(row);
-    int count = 0;
-    auto take = [&](const Edge& e) {
-      if (!(e.lo < r && r <= e.hi)) return;
-      if (count == kMaxCrossings) {
-        if (status) *status = 1;
-        return;
-      }
-      cross[count++] = e.steep ? crossing(e, r) : trunc_clamped(e.xi + 0.5);
-    };
-    if (edges)
-      for (int i = 0; i < n; ++i) take(edges[i]);
-    else
-      for (int i = 0; i < n; ++i) take(make_edge(xs, ys, n, i));
+  auto emit = [&](int64_t row, int count) {
     // Insertion sort: rows rarely hold more than a few crossings.
     for (int i = 1; i < count; ++i) {
       const int64_t v = cross[i];
@@ -620,8 +641,75 @@ void fill_polygon_rows(const ClipRect& clip, const float* xs, const float* ys, i
       b = std::min<int64_t>(b, clip.right);
       sink(static_cast<int32_t>(row), static_cast<int32_t>(a), static_cast<int32_t>(b));
     }
+  };
+  // The edges in doubles with their reciprocal height and rows, prepared
+  // once; a polygon too large for the stack that cannot get memory is
+  // prepared edge by edge on every row instead.
+  constexpr int kStackEdges = 32;
+  Edge stack_edges[kStackEdges];
+  Active stack_active[kStackEdges];
+  int64_t stack_rows[2 * kStackEdges];
+  Edge* edges = stack_edges;
+  Active* active = stack_active;
+  int64_t* rows = stack_rows;
+  void* block = nullptr;
+  if (n > kStackEdges) {
+    const size_t un = static_cast<size_t>(n);
+    block = std::malloc(un * (sizeof(Edge) + sizeof(Active) + 2 * sizeof(int64_t)));
+    edges = static_cast<Edge*>(block);
+    active = block ? reinterpret_cast<Active*>(edges + un) : nullptr;
+    rows = block ? reinterpret_cast<int64_t*>(active + un) : nullptr;
   }
-  if (edges != stack_edges) std::free(edges);
+  if (!edges) {
+    for (int64_t row = first; row <= last; ++row) {
+      const double r = static_cast<double>(row);
+      int count = 0;
+      for (int i = 0; i < n; ++i) {
+        const Edge e = make_edge(xs, ys, n, i);
+        if (!(e.lo < r && r <= e.hi)) continue;
+        if (count == kMaxCrossings) {
+          if (status) *status = 1;
+          continue;
+        }
+        cross[count++] = e.steep ? crossing(e, r) : trunc_clamped(e.xi + 0.5);
+      }
+      emit(row, count);
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    edges[i] = make_edge(xs, ys, n, i);
+    edge_rows(edges[i], &rows[2 * i], &rows[2 * i + 1]);
+  }
+  // Bands: between two rows where an edge starts or ends, the same edges
+  // (in edge order, so that the crossings kept past the limit are the same)
+  // cross every row.
+  for (int64_t row = first; row <= last;) {
+    int64_t band_end = last;
+    int count_active = 0;
+    const double r0 = static_cast<double>(row);
+    for (int i = 0; i < n; ++i) {
+      const int64_t from = rows[2 * i], to = rows[2 * i + 1];
+      if (from > row) {
+        band_end = std::min(band_end, from - 1);
+      } else if (to >= row) {
+        band_end = std::min(band_end, to);
+        Active& a = active[count_active++];
+        a.e = &edges[i];
+        a.step = (edges[i].xj - edges[i].xi) * edges[i].inverse;
+        a.fixed = edges[i].steep ? 0 : trunc_clamped(edges[i].xi + 0.5);
+        if (edges[i].steep) seed(a, r0);
+      }
+    }
+    const int kept = std::min(count_active, kMaxCrossings);
+    if (count_active > kMaxCrossings && status) *status = 1;
+    for (; row <= band_end; ++row) {
+      const double r = static_cast<double>(row);
+      for (int i = 0; i < kept; ++i) cross[i] = column(active[i], r);
+      emit(row, kept);
+    }
+  }
+  std::free(block);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "frame/device_state.h"
 
@@ -87,6 +90,10 @@ inline void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {
     const size_t n = static_cast<size_t>(x1 - x0 + 1);
     const uint64_t pair = colour | static_cast<uint64_t>(colour) << 32;
     size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
+#endif
     for (; i + 2 <= n; i += 2) std::memcpy(p + 4 * i, &pair, 8);
     if (i < n) std::memcpy(p + 4 * i, &colour, 4);
   } else {
