@@ -289,6 +289,24 @@ void expose_parent(HWND w) {
 }
 
 bool is_enabled(HWND w) { return IsWindowEnabled(w) != 0; }
+
+bool common_message(HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT* result) {
+  switch (m) {
+    case WM_SETFONT:
+    case WM_GETFONT: return font_message(w, m, wp, lp, result);
+    case WM_ENABLE: InvalidateRect(w, nullptr, TRUE); return false;
+    case WM_WINDOWPOSCHANGED: {
+      auto* pos = reinterpret_cast<const WINDOWPOS*>(lp);
+      if (pos && (pos->flags & SWP_HIDEWINDOW)) expose_parent(w);
+      return false;
+    }
+    case WM_DESTROY:
+      if (Window* win = window_of(w); win && window_visible(win)) expose_parent(w);
+      return false;
+    case WM_NCDESTROY: forget_control(w); return false;
+    default: return false;
+  }
+}
 bool has_focus(HWND w) { return w && GetFocus() == w; }
 
 PaintContext::PaintContext(HWND w, WPARAM wp) : w_(w) {
@@ -308,3 +326,81 @@ PaintContext::~PaintContext() {
 }
 
 }  // namespace host::soft::ctl
+
+// ---------------------------------------------------------------- operations beside the controls
+
+namespace host {
+
+using namespace soft::detail;
+
+// A dotted frame: every other pixel inverted, so that drawing it twice
+// takes it away.
+BOOL DrawFocusRect(HDC dc, const RECT* r) {
+  if (!dc || !r || !find_as<Dc>(dc, Kind::dc)) return FALSE;
+  if (r->right <= r->left || r->bottom <= r->top) return TRUE;
+  auto flip = [dc](int x, int y) {
+    if (((x + y) & 1) != 0) return;
+    COLORREF c = GetPixel(dc, x, y);
+    if (c != CLR_INVALID) SetPixel(dc, x, y, (~c) & 0xFFFFFF);
+  };
+  for (int x = r->left; x < r->right; ++x) {
+    flip(x, r->top);
+    if (r->bottom - 1 > r->top) flip(x, r->bottom - 1);
+  }
+  for (int y = r->top + 1; y < r->bottom - 1; ++y) {
+    flip(r->left, y);
+    if (r->right - 1 > r->left) flip(r->right - 1, y);
+  }
+  return TRUE;
+}
+
+// Client coordinates of one window to another's; NULL is the screen. The
+// result is the horizontal shift in the low word and the vertical in the
+// high word; 0 with an error when a window is not one.
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
+  POINT a{0, 0}, b{0, 0};
+  if (from) {
+    Window* w = window_of(from);
+    if (!w) {
+      SetLastError(1400);
+      return 0;
+    }
+    a = client_origin_on_screen(w);
+  }
+  if (to) {
+    Window* w = window_of(to);
+    if (!w) {
+      SetLastError(1400);
+      return 0;
+    }
+    b = client_origin_on_screen(w);
+  }
+  int dx = a.x - b.x, dy = a.y - b.y;
+  if (points)
+    for (UINT i = 0; i < count; ++i) points[i].x += dx, points[i].y += dy;
+  SetLastError(0);
+  return int(DWORD(WORD(dx)) | (DWORD(WORD(dy)) << 16));
+}
+
+// The 32-bit window and class longs behave as on 64-bit Windows: a
+// procedure does not fit, so asking for one fails.
+LONG GetWindowLongW(HWND w, int index) { return GetWindowLongA(w, index); }
+LONG SetWindowLongW(HWND w, int index, LONG value) { return SetWindowLongA(w, index, value); }
+
+DWORD GetClassLongW(HWND w, int index) {
+  if (index == -24 && sizeof(void*) > 4) {  // GCLP_WNDPROC
+    SetLastError(1413);
+    return 0;
+  }
+  return GetClassLongA(w, index);
+}
+
+DWORD SetClassLongW(HWND w, int index, LONG value) {
+  if (index == -24 && sizeof(void*) > 4) {
+    SetLastError(1413);
+    return 0;
+  }
+  return SetClassLongA(w, index, value);
+}
+
+}  // namespace host

@@ -37,6 +37,16 @@ HBRUSH default_colours(HDC dc, UINT ctlcolor_message);
 HBRUSH request_colours(HWND w, HDC dc, UINT ctlcolor_message);
 
 inline COLORREF sys(int index) { return GetSysColor(index); }
+
+inline RECT offset(RECT r, int dx, int dy) { return {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy}; }
+inline RECT inflate(RECT r, int dx, int dy) { return {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy}; }
+inline RECT intersect(RECT a, RECT b) {
+  RECT r{a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top, a.right < b.right ? a.right : b.right,
+         a.bottom < b.bottom ? a.bottom : b.bottom};
+  if (r.right < r.left) r.right = r.left;
+  if (r.bottom < r.top) r.bottom = r.top;
+  return r;
+}
 void fill_solid(HDC dc, const RECT& r, COLORREF c);
 void fill_brush(HDC dc, const RECT& r, HBRUSH b);
 
@@ -83,6 +93,12 @@ void notify_parent(HWND w, UINT code);
 // the place where it was.
 void expose_parent(HWND w);
 bool is_enabled(HWND w);
+// What every control does alike: WM_SETFONT and WM_GETFONT, a repaint on
+// WM_ENABLE, the parent repainted when the control is hidden or destroyed,
+// this file's record dropped on WM_NCDESTROY. True when the message is
+// answered (*result); WM_ENABLE, WM_WINDOWPOSCHANGED, WM_DESTROY and
+// WM_NCDESTROY are left to the control too (false).
+bool common_message(HWND w, UINT m, WPARAM wp, LPARAM lp, LRESULT* result);
 bool has_focus(HWND w);
 
 // A painting context for WM_PAINT (or the context in wParam, as
