@@ -10,6 +10,7 @@
 #include "depth/depth.h"
 #include "raster/raster.h"
 #include "tordll.h"
+#include "window/gl.h"
 #include "window/pixels.h"
 #include "window/window.h"
 
@@ -61,8 +62,9 @@ bool take_copy(DeviceState* d) {
       return false;
     }
     w->image_displaced = host::SelectObject(w->image_dc, bitmap);
-    if (d->display_depth != 16)
-      host::BitBlt(w->image_dc, 0, 0, w->client_width, w->client_height, w->dc, 0, 0, host::SRCCOPY);
+    // Also on 16 bits, where pixels go to the window itself: the copy is
+    // what a snapshot saves.
+    host::BitBlt(w->image_dc, 0, 0, w->client_width, w->client_height, w->dc, 0, 0, host::SRCCOPY);
     w->bitmap = bitmap;
   }
   host::BITMAP info{};
@@ -96,11 +98,13 @@ void release_image(DeviceState* d) {
 void give_back(DeviceState* d, bool changed) {
   WindowRecord* w = d->window;
   if (!w->pixel_copy) return;
-  if (changed && copy_layout(w->bitmap_info.bmBitsPixel) && w->bitmap)
-    host::SetBitmapBits(w->bitmap, static_cast<host::DWORD>(w->pixel_copy_size), w->pixel_copy);
+  // Other layouts were drawn on the drawing context itself; their stale
+  // copy must not overwrite it.
+  const bool written = changed && copy_layout(w->bitmap_info.bmBitsPixel) && w->bitmap;
+  if (written) host::SetBitmapBits(w->bitmap, static_cast<host::DWORD>(w->pixel_copy_size), w->pixel_copy);
   std::free(w->pixel_copy);
   w->pixel_copy = nullptr;
-  if (!w->backing && w->image_dc && changed && d->display_depth != 16)
+  if (!w->backing && w->image_dc && written)
     host::BitBlt(w->dc, 0, 0, w->client_width, w->client_height, w->image_dc, 0, 0, host::SRCCOPY);
   release_image(d);
 }
@@ -149,6 +153,12 @@ void Access::read(int32_t x, int32_t y, uint8_t rgb[3], int* index) const {
 }
 
 void Access::write_rgb(int32_t x, int32_t y, uint8_t r, uint8_t g, uint8_t b) const {
+  if (w->palette_mode == 2 && !copy_layout(bits)) {
+    // A 4-bit display shows palette entries: the colour goes through its
+    // table index, as an index written would.
+    write_index(x, y, static_cast<uint8_t>(raster::nearest_colour(d, r, g, b)));
+    return;
+  }
   if (bits == 24 || bits == 32) {
     uint8_t* p = copy + static_cast<int64_t>(y) * stride + static_cast<int64_t>(x) * (bits / 8);
     p[0] = b;
@@ -166,13 +176,23 @@ void Access::write_index(int32_t x, int32_t y, uint8_t i) const {
     copy[static_cast<int64_t>(y) * stride + x] = index_to_stored(d, i);
     return;
   }
-  const host::PALETTEENTRY& e = w->palette_copy[i];
-  write_rgb(x, y, e.peRed, e.peGreen, e.peBlue);
+  // On 4 bits the index names one of the sixteen palette entries; in true
+  // colour the palette copy is the colour table.
+  const host::PALETTEENTRY& e = w->palette_copy[w->palette_mode == 2 ? index_to_stored(d, i) : i];
+  if (bits == 24 || bits == 32) {
+    uint8_t* p = copy + static_cast<int64_t>(y) * stride + static_cast<int64_t>(x) * (bits / 8);
+    p[0] = e.peBlue;
+    p[1] = e.peGreen;
+    p[2] = e.peRed;
+  } else {
+    host::SetPixel(w->dc, x, y, host::RGB(e.peRed, e.peGreen, e.peBlue));
+  }
 }
 
 namespace {
 
 bool fetch_block(DeviceState* d, uint8_t* buffer, int32_t x, int32_t y, int32_t count, int32_t rows) {
+  if (d && d->window && d->opengl) return gl_fetch_block(d, buffer, x, y, count, rows);
   Access a;
   if (!buffer || !a.begin(d)) return false;
   const int64_t n = count < 0 ? -int64_t{count} : count, m = rows < 0 ? -int64_t{rows} : rows;
@@ -212,7 +232,7 @@ bool window_fetch(uint8_t* buffer, int32_t x, int32_t y, int32_t count, int32_t 
     // window's picture hold the block?
     const DeviceState* d = g_device;
     const WindowRecord* w = d ? d->window : nullptr;
-    if (!w || !w->dc || !w->slots[w->current_slot].open) return false;
+    if (!w || (!w->dc && !d->opengl) || !w->slots[w->current_slot].open) return false;
     const int64_t n = count < 0 ? -int64_t{count} : count, m = rows < 0 ? -int64_t{rows} : rows;
     const int64_t top = rows < 0 ? int64_t{y} - m + 1 : y;
     return x >= 0 && top >= 0 && n > 0 && m > 0 && x + n <= d->width && top + m <= d->height;
@@ -255,6 +275,7 @@ TORAPI int TORCALL qqwimg(int mode, int* status) {
   if (!d || !d->window) return 0;
   WindowRecord* w = d->window;
   raster::flush(d, 1);
+  if (d->opengl) return 0;
   if (mode == 0) {
     if (!take_copy(d)) {
       *status = 1;
@@ -301,6 +322,10 @@ TORAPI int TORCALL qqwwpx(int x, int y, int colour) {
     const uint8_t p[3] = {c.r, c.g, c.b};
     if (transparent_rgb(d, p)) return 0;
   }
+  if (d->opengl) {
+    gl_write_pixel(d, x, y, colour);
+    return 0;
+  }
   if (!a.begin(d)) return 0;
   if (a.inside(x, y)) {
     if (c.is_rgb)
@@ -317,6 +342,10 @@ TORAPI int TORCALL qqwrpx(int x, int y, int* result) {
   if (!result) return 0;
   const bool want_rgb = *result == 1;
   *result = 0;
+  if (d && d->window && d->opengl) {
+    *result = gl_read_pixel(d, x, y, want_rgb);
+    return 0;
+  }
   Access a;
   if (!d || !d->window || !a.begin(d)) return 0;
   uint8_t px[3] = {0, 0, 0};
@@ -333,6 +362,10 @@ TORAPI int TORCALL qqwrpx(int x, int y, int* result) {
 TORAPI int TORCALL qqwrow(unsigned char* buffer, int x, int y, int count) {
   DeviceState* d = g_device;
   if (!d || !d->window) return 0;
+  if (d->opengl) {
+    if (buffer && count != 0) gl_store_row(d, buffer, x, y, count);
+    return 0;
+  }
   store_row(d, buffer, x, y, count);
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "raster/raster.h"
 #include "tordll.h"
+#include "window/gl.h"
 #include "window/pixels.h"
 #include "window/window.h"
 
@@ -55,7 +56,7 @@ int load(DeviceState* d, const char* name) {
   char header[raster::kSnapshotHeaderSize];
   raster::SnapshotHeader h{};
   if (std::fread(header, 1, sizeof header, f) != sizeof header || !raster::parse_snapshot_header(header, &h) ||
-      (h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32) || h.rows < 0 || h.bytes_per_row <= 0 ||
+      (h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32) || h.rows < 0 || h.bytes_per_row <= 0 ||
       h.width < 0) {
     std::fclose(f);
     return kNotSnapshot;
@@ -71,7 +72,8 @@ int load(DeviceState* d, const char* name) {
   if (h.bits == 32 && layout < 4) layout = 4;
   int status = kOk;
   const bool same = h.bits == wb && layout == own_layout(a.w, wb);
-  if (h.bits != wb && (h.bits < 8 || h.bits == 16)) {
+  // 4-bit rows are only taken as they are, by a window of the same layout.
+  if ((h.bits != wb && (h.bits < 8 || h.bits == 16)) || (h.bits < 8 && !same)) {
     status = kIncompatible;
   } else if (same && h.bytes_per_row == a.stride && h.rows == a.height) {
     const size_t bytes = static_cast<size_t>(a.stride) * static_cast<size_t>(a.height);
@@ -120,10 +122,13 @@ int load(DeviceState* d, const char* name) {
       }
     }
     std::free(buffer);
-    // 16-bit rows are the bitmap's own bytes: written back here, since the
-    // end of pixel access writes back only the layouts it reads itself.
-    if (status == kOk && h.bits == 16 && a.w->bitmap)
-      host::SetBitmapBits(a.w->bitmap, static_cast<host::DWORD>(a.w->pixel_copy_size), a.copy);
+  }
+  // 4- and 16-bit rows are the bitmap's own bytes: written back here, since
+  // the end of pixel access writes back only the layouts it reads itself.
+  if (status == kOk && !copy_layout(wb) && (h.bits == 4 || h.bits == 16) && a.w->bitmap) {
+    host::SetBitmapBits(a.w->bitmap, static_cast<host::DWORD>(a.w->pixel_copy_size), a.copy);
+    if (!a.w->backing && a.w->image_dc)
+      host::BitBlt(a.w->dc, 0, 0, a.w->client_width, a.w->client_height, a.w->image_dc, 0, 0, host::SRCCOPY);
   }
   std::fclose(f);
   a.end(true);
@@ -140,7 +145,10 @@ using namespace tor::window;
 TORAPI int TORCALL qqwfil(const char* name, int mode, int* status) {
   int result = kCannotOpen;
   DeviceState* d = g_device;
-  if (name && d && d->window) result = mode == 0 ? save(d, name) : load(d, name);
+  if (name && d && d->window && d->opengl)
+    result = mode == 0 ? gl_save(d, name) : gl_load(d, name);
+  else if (name && d && d->window)
+    result = mode == 0 ? save(d, name) : load(d, name);
   if (status) *status = result;
   return 0;
 }
