@@ -7,4 +7,5 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)" --target tordll_demo
 mkdir -p out
-./build/demo/tordll_demo out
+# The gallery is drawn without a screen, even on a desktop.
+TOR_SOFT_DISPLAY="${TOR_SOFT_DISPLAY:-headless}" ./build/demo/tordll_demo out

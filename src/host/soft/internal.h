@@ -55,8 +55,12 @@ struct Bitmap : Object {
   uint8_t* row(int y);
 };
 
-// The emulated display.
+// The emulated display; a new one takes the size and depth of the X
+// display the windows are shown on, when there is one (x11.cpp).
+struct Screen;
+void adopt_display_screen(Screen& s);
 struct Screen {
+  Screen() { adopt_display_screen(*this); }
   int width = 1280, height = 1024, depth = 32;
   PALETTEENTRY system_palette[256] = {};
   uintptr_t owner[256] = {};  // palette that holds each free entry; 0 free

@@ -66,4 +66,21 @@ IdlePolicy idle_policy();
 // Beeps from MessageBeep, counted for tests.
 int beep_count();
 
+// Where the windows are shown: nowhere (headless), or on the X display that
+// DISPLAY names. TOR_SOFT_DISPLAY=headless|x11 chooses for a whole program;
+// without it the display is used when one can be opened. set_presenter(x11)
+// is false when no display opens; made before any window, it also gives the
+// emulated screen the display's size and depth.
+enum class Presenter { headless, x11 };
+bool set_presenter(Presenter p);
+Presenter presenter();
+unsigned long presented_window(const void* window);  // the X window showing it, 0 while none does
+
+// Input from the display: a pointer event over the top-level window `top`
+// (button -1 for a move), whatever the emulated z-order has at that point;
+// a key with the character the keyboard layout gives it (0 for none; vk 0
+// gives the character alone).
+void display_pointer(void* top, int x, int y, int button, bool down);
+void display_key(unsigned vk, bool down, unsigned character);
+
 }  // namespace host::soft

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "host/soft/internal.h"
+#include "host/soft/x11.h"
 
 namespace host {
 
@@ -84,7 +85,8 @@ struct RawInput {
   bool down = false;
   int delta = 0;
   unsigned vk = 0;
-  uintptr_t window = 0;
+  uintptr_t window = 0;  // close: the window; move, press: the top-level window the display saw it over
+  int typed = -1;        // key down from the display: the character its layout gives (0 none)
 };
 
 struct State {
@@ -105,6 +107,7 @@ struct State {
   bool buttons[3] = {false, false, false};
   bool shift = false, control = false, alt = false;
   uint8_t keys[256] = {};  // bit 0x80 down, bit 1 toggled, as the messages have seen them
+  int key_chars[256] = {};  // the display's character of each key's last press, plus one; 0 unknown
   soft::IdlePolicy policy = soft::IdlePolicy::close_windows;
   int beeps = 0;
   DWORD last_error = 0;
@@ -443,6 +446,7 @@ void convert(const RawInput& in) {
       PostQuitMessage(in.delta);
       return;
     case RawInput::key: {
+      if (in.down && in.typed >= 0) s.key_chars[in.vk & 0xFF] = in.typed + 1;
       uint8_t& k = s.keys[in.vk & 0xFF];
       k = uint8_t(in.down ? (0x80 | ((k & 0x80) ? (k & 1) : ((k & 1) ^ 1))) : (k & 1));
       if (in.vk == VK_SHIFT) s.shift = in.down;
@@ -479,7 +483,10 @@ void convert(const RawInput& in) {
     if (t) queue_input({t, WM_MOUSEWHEEL, (WPARAM(WORD(in.delta)) << 16) | key_state(), MAKELPARAM(p.x, p.y), 0, {}});
     return;
   }
-  HWND target = s.capture && window_of(s.capture) ? s.capture : WindowFromPoint(p);
+  Window* over = in.window ? window_of(W(in.window)) : nullptr;
+  HWND target = s.capture && window_of(s.capture) ? s.capture
+                : over && window_visible(over) ? child_at(W(in.window), p)
+                                               : WindowFromPoint(p);
   Window* tw = window_of(target);
   if (!tw) return;
   LRESULT ht = s.capture == target ? HTCLIENT : send(target, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y));
@@ -546,6 +553,7 @@ HWND paint_candidate(HWND filter, const std::vector<HWND>& list) {
 }
 
 bool peek(MSG* out, HWND w, UINT lo, UINT hi, bool remove) {
+  present(false);
   State& s = st();
   for (auto it = s.posted.begin(); it != s.posted.end(); ++it) {
     if (!filter_ok(*it, w, lo, hi)) continue;
@@ -1669,7 +1677,12 @@ BOOL GetMessageW(MSG* msg, HWND w, UINT lo, UINT hi) {
     set_error(1400);
     return -1;
   }
-  while (!peek(msg, w, lo, hi, true)) idle();
+  // On a display the wait is the user's; headless, the script or the idle
+  // policy ends it.
+  while (!peek(msg, w, lo, hi, true)) {
+    if (presenting() && st().script.empty()) present_wait(-1);
+    else idle();
+  }
   return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 BOOL GetMessageA(MSG* msg, HWND w, UINT lo, UINT hi) { return GetMessageW(msg, w, lo, hi); }
@@ -1708,6 +1721,14 @@ BOOL TranslateMessage(const MSG* msg) {
   unsigned vk = unsigned(msg->wParam);
   int ch = -1;
   State& s = st();
+  if (int known = s.key_chars[vk & 0xFF]) {
+    // The display's keyboard layout said what the key types.
+    s.key_chars[vk & 0xFF] = 0;
+    if (known == 1) return FALSE;
+    UINT m = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    s.posted.push_front(MSG{msg->hwnd, m, WPARAM(known - 1), msg->lParam, msg->time, msg->pt});
+    return TRUE;
+  }
   if (vk >= 'A' && vk <= 'Z') {
     ch = s.control ? int(vk - 'A' + 1) : s.shift ? int(vk) : int(vk + 32);
   } else if (vk >= '0' && vk <= '9') {
@@ -1728,6 +1749,7 @@ void PostQuitMessage(int code) {
 }
 
 DWORD GetQueueStatus(UINT flags) {
+  present(false);
   State& s = st();
   DWORD bits = 0;
   if (!s.posted.empty() || s.quit) bits |= QS_POSTMESSAGE;
@@ -2065,7 +2087,10 @@ BOOL MessageBeep(UINT) {
 DWORD GetLastError() { return st().last_error; }
 void SetLastError(DWORD code) { st().last_error = code; }
 DWORD GetTickCount() { return now_ms(); }
-void Sleep(DWORD ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Sleep(DWORD ms) {
+  present(true);  // what was drawn shows while the program sleeps
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
   auto utf8 = [](const WCHAR* s) {
@@ -2128,6 +2153,21 @@ void wheel(int x, int y, int delta) {
   mouse_move(x, y);
   RawInput r = mouse(RawInput::wheel, x, y);
   r.delta = delta;
+  raw(r);
+}
+
+void display_pointer(void* top, int x, int y, int button, bool down) {
+  RawInput r = mouse(button < 0 ? RawInput::move : RawInput::press, x, y);
+  r.window = reinterpret_cast<uintptr_t>(top);
+  r.button = std::clamp(button, 0, 2), r.down = down;
+  raw(r);
+}
+
+void display_key(unsigned vk, bool down, unsigned character) {
+  RawInput r{vk ? RawInput::key : RawInput::character};
+  if (!vk && (!down || !character)) return;
+  r.vk = vk ? vk : character, r.down = down;
+  if (vk && down) r.typed = int(character & 0xFFFF);
   raw(r);
 }
 

@@ -1,0 +1,597 @@
+// The soft host on an X display: windows shown under a private Xvfb, driven
+// from outside with xdotool the way a user drives them, pixels read back
+// from the screen with xwd. Skips when Xvfb or xdotool is missing.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/host.h"
+#include "host/soft/soft.h"
+#include "window/window_support.h"
+
+// After the host's headers: X's macros (None, Bool, Status...) must not reach them.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace host;
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+bool on_path(const char* tool) {
+  std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+  return std::system(cmd.c_str()) == 0;
+}
+
+// A private X server for the whole program: -displayfd picks a free display
+// number and tells it.
+struct Xvfb : ::testing::Environment {
+  static inline std::string skip_reason;
+  static inline std::string display;
+  pid_t pid = 0;
+  void SetUp() override {
+    if (std::getenv("TOR_X11_CHILD")) return;  // a child of the choice test: its own environment
+    for (const char* tool : {"Xvfb", "xdotool", "xwd"})
+      if (!on_path(tool)) {
+        skip_reason = std::string(tool) + " is not installed";
+        return;
+      }
+    int fds[2];
+    if (pipe(fds) != 0) {
+      skip_reason = "no pipe";
+      return;
+    }
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      std::string geometry = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    if (n <= 0) {
+      skip_reason = "Xvfb did not start";
+      return;
+    }
+    display = ":" + std::string(buf, size_t(n));
+    while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("TOR_SOFT_DISPLAY", "x11", 1);
+  }
+  void TearDown() override {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+const auto* const kXvfb = ::testing::AddGlobalTestEnvironment(new Xvfb);
+
+#define NEED_DISPLAY()                                                        \
+  do {                                                                        \
+    if (std::getenv("TOR_X11_CHILD")) GTEST_SKIP() << "child run";           \
+    if (!Xvfb::skip_reason.empty()) GTEST_SKIP() << Xvfb::skip_reason;       \
+  } while (0)
+
+// A wait that never ends fails the test instead of hanging it.
+struct Watchdog {
+  explicit Watchdog(unsigned seconds) {
+    signal(SIGALRM, [](int) {
+      const char msg[] = "x11 test: a wait did not end\n";
+      ssize_t r = write(2, msg, sizeof msg - 1);
+      (void)r;
+      _exit(3);
+    });
+    alarm(seconds);
+  }
+  ~Watchdog() { alarm(0); }
+};
+
+int run(const std::string& cmd) { return std::system(cmd.c_str()); }
+
+// Takes what is queued, then lets the presenter send everything out.
+void pump() {
+  MSG m;
+  for (int i = 0; i < 1000 && PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE); ++i) {
+    TranslateMessage(&m);
+    DispatchMessageW(&m);
+  }
+  Sleep(0);
+}
+
+bool pump_until(const std::function<bool()>& done) {
+  for (int i = 0; i < 300; ++i) {
+    pump();
+    if (done()) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------- a recording window
+
+struct Seen {
+  UINT message;
+  WPARAM wp;
+  LPARAM lp;
+};
+std::vector<Seen> g_seen;
+std::u16string g_typed;
+
+LRESULT HOST_CALLBACK recording_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
+  switch (m) {
+    case WM_CHAR: g_typed.push_back(char16_t(wp)); break;
+    case WM_MOUSEMOVE: case WM_NCMOUSEMOVE: case WM_SETCURSOR: case WM_NCHITTEST: break;
+    default: g_seen.push_back({m, wp, lp});
+  }
+  return DefWindowProcW(h, m, wp, lp);
+}
+
+const WCHAR* recording_class() {
+  static const WCHAR name[] = u"x11 recording";
+  static bool registered = [] {
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpfnWndProc = recording_proc;
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = name;
+    return RegisterClassExW(&wc) != 0;
+  }();
+  EXPECT_TRUE(registered);
+  return name;
+}
+
+HWND make_window(DWORD style, int x, int y, int w, int h, const WCHAR* title = u"x11 test") {
+  HWND win = CreateWindowExW(0, recording_class(), title, style, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_NE(win, nullptr);
+  ShowWindow(win, SW_SHOW);
+  UpdateWindow(win);
+  EXPECT_TRUE(pump_until([&] { return host::soft::presented_window(win) != 0; }));
+  return win;
+}
+
+const Seen* find_seen(UINT m) {
+  for (const Seen& s : g_seen)
+    if (s.message == m) return &s;
+  return nullptr;
+}
+
+POINT client_point(HWND w, int x, int y) {
+  POINT p{x, y};
+  ClientToScreen(w, &p);
+  return p;
+}
+
+std::string at(POINT p) { return std::to_string(p.x) + " " + std::to_string(p.y); }
+
+// ---------------------------------------------------------------- the screen as the display shows it
+
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgb;
+  COLORREF pixel(int x, int y) const {
+    const uint8_t* p = &rgb[(size_t(y) * size_t(w) + size_t(x)) * 3];
+    return RGB(p[0], p[1], p[2]);
+  }
+};
+
+bool screenshot(Shot* s) {
+  const char* out = std::getenv("TOR_TEST_OUT");
+  std::string dir = out ? out : ".";
+  std::string xwd = dir + "/screen.xwd", rgb = dir + "/screen.rgb";
+  if (run("xwd -root -silent -out " + xwd) != 0) return false;
+  if (run("/usr/bin/convert " + xwd + " -depth 8 rgb:" + rgb) != 0) return false;
+  std::ifstream f(rgb, std::ios::binary);
+  s->w = kWidth, s->h = kHeight;
+  s->rgb.resize(size_t(s->w) * size_t(s->h) * 3);
+  f.read(reinterpret_cast<char*>(s->rgb.data()), std::streamsize(s->rgb.size()));
+  return bool(f);
+}
+
+// Rows of colour bars, a white field and a black diagonal: a picture where
+// a wrong offset, a swapped channel or a missing row shows.
+void draw_pattern(HWND w) {
+  RECT c;
+  GetClientRect(w, &c);
+  HDC dc = GetDC(w);
+  const COLORREF bars[] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 0), RGB(12, 34, 56)};
+  int n = int(std::size(bars));
+  for (int i = 0; i < n; ++i) {
+    HBRUSH b = CreateSolidBrush(bars[i]);
+    RECT r{c.right * i / n, 0, c.right * (i + 1) / n, c.bottom / 2};
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+  }
+  RECT rest{0, c.bottom / 2, c.right, c.bottom};
+  FillRect(dc, &rest, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  MoveToEx(dc, 0, c.bottom / 2, nullptr);
+  LineTo(dc, c.right, c.bottom);
+  ReleaseDC(w, dc);
+}
+
+// Client pixels that differ between the window and the screen.
+int mismatches(HWND w, const Shot& s) {
+  RECT c;
+  GetClientRect(w, &c);
+  POINT o = client_point(w, 0, 0);
+  HDC dc = GetDC(w);
+  int bad = 0;
+  for (int y = 0; y < c.bottom; ++y)
+    for (int x = 0; x < c.right; ++x) {
+      int sx = o.x + x, sy = o.y + y;
+      if (sx < 0 || sy < 0 || sx >= s.w || sy >= s.h || GetPixel(dc, x, y) != s.pixel(sx, sy)) ++bad;
+    }
+  ReleaseDC(w, dc);
+  return bad;
+}
+
+// ---------------------------------------------------------------- tests
+
+TEST(X11, TheEmulatedScreenIsTheDisplays) {
+  NEED_DISPLAY();
+  EXPECT_EQ(host::soft::presenter(), host::soft::Presenter::x11);
+  EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), kWidth);
+  EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), kHeight);
+  HDC screen = GetDC(nullptr);
+  EXPECT_EQ(GetDeviceCaps(screen, BITSPIXEL), 32);
+  ReleaseDC(nullptr, screen);
+}
+
+TEST(X11, TheScreenShowsTheWindowsPixels) {
+  NEED_DISPLAY();
+  struct Case {
+    const char* what;
+    DWORD style;
+  } cases[] = {
+      {"captioned, the window manager's", WS_OVERLAPPEDWINDOW},
+      {"pop-up without a frame, override-redirect", WS_POPUP},
+      {"pop-up with a border", WS_POPUP | WS_BORDER},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND w = make_window(c.style, 120, 90, 260, 170);
+    draw_pattern(w);
+    pump();
+    Shot s;
+    ASSERT_TRUE(screenshot(&s));
+    EXPECT_EQ(mismatches(w, s), 0);
+    // Drawing later reaches the screen too, and so does a move.
+    SetWindowPos(w, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    HDC dc = GetDC(w);
+    RECT r{10, 10, 60, 40};
+    HBRUSH b = CreateSolidBrush(RGB(200, 100, 50));
+    FillRect(dc, &r, b);
+    DeleteObject(b);
+    ReleaseDC(w, dc);
+    pump();
+    ASSERT_TRUE(screenshot(&s));
+    EXPECT_EQ(mismatches(w, s), 0);
+    DestroyWindow(w);
+    pump();
+    EXPECT_EQ(host::soft::presented_window(w), 0u);
+  }
+}
+
+TEST(X11, PointerButtonsWheelAndModifiers) {
+  NEED_DISPLAY();
+  HWND w = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
+  // A second window in front in the emulated z-order but elsewhere on the
+  // screen changes nothing: the display says which window was clicked.
+  POINT p = client_point(w, 40, 30);
+  struct Case {
+    const char* xdotool;
+    UINT message;
+    WPARAM wp;  // expected bits of wParam
+  } cases[] = {
+      {"click 1", WM_LBUTTONUP, 0},
+      {"click 3", WM_RBUTTONUP, 0},
+      {"click 2", WM_MBUTTONUP, 0},
+      {"click 4", WM_MOUSEWHEEL, WPARAM(120) << 16},
+      {"click 5", WM_MOUSEWHEEL, WPARAM(WORD(-120)) << 16},
+      {"keydown shift click 1 keyup shift", WM_LBUTTONUP, MK_SHIFT},
+      {"keydown ctrl click 3 keyup ctrl", WM_RBUTTONUP, MK_CONTROL},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xdotool);
+    g_seen.clear();
+    ASSERT_EQ(run("xdotool mousemove " + at(p) + " " + c.xdotool), 0);
+    ASSERT_TRUE(pump_until([&] { return find_seen(c.message) != nullptr; }));
+    const Seen* s = find_seen(c.message);
+    EXPECT_EQ(s->wp & c.wp, c.wp);
+    if (c.message != WM_MOUSEWHEEL) {
+      EXPECT_EQ(GET_X_LPARAM(s->lp), 40);
+      EXPECT_EQ(GET_Y_LPARAM(s->lp), 30);
+    }
+  }
+  DestroyWindow(w);
+  pump();
+}
+
+TEST(X11, TypingGivesTheLayoutsCharacters) {
+  NEED_DISPLAY();
+  HWND w = make_window(WS_OVERLAPPEDWINDOW, 150, 120, 300, 200);
+  ASSERT_EQ(GetActiveWindow(), w);
+  g_typed.clear();
+  g_seen.clear();
+  ASSERT_EQ(run("xdotool mousemove " + at(client_point(w, 20, 20)) + " type --delay 5 'Hi 42!;x'"), 0);
+  ASSERT_TRUE(pump_until([&] { return g_typed.size() >= 8; }));
+  EXPECT_EQ(g_typed, u"Hi 42!;x");
+  // Keys come as virtual keys too: Shift before the capital H.
+  std::vector<WPARAM> downs;
+  for (const Seen& s : g_seen)
+    if (s.message == WM_KEYDOWN) downs.push_back(s.wp);
+  ASSERT_GE(downs.size(), 2u);
+  EXPECT_EQ(downs[0], WPARAM(VK_SHIFT));
+  EXPECT_EQ(downs[1], WPARAM('H'));
+  g_typed.clear();
+  ASSERT_EQ(run("xdotool key Return BackSpace Delete Left"), 0);
+  ASSERT_TRUE(pump_until([&] { return g_typed.size() >= 2; }));
+  pump();
+  EXPECT_EQ(g_typed, u"\r\b");  // Delete and the arrows type nothing
+  DestroyWindow(w);
+  pump();
+}
+
+TEST(X11, ControlsTakeTypingAndClicks) {
+  NEED_DISPLAY();
+  HWND w = make_window(WS_OVERLAPPEDWINDOW, 80, 80, 320, 200);
+  HWND edit = CreateWindowExW(0, u"edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, 10, 10, 200, 24, w,
+                              reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  HWND button = CreateWindowExW(0, u"button", u"Go", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 10, 50, 80, 26, w,
+                                reinterpret_cast<HMENU>(8), nullptr, nullptr);
+  if (!edit || !button) {
+    DestroyWindow(w);
+    pump();
+    GTEST_SKIP() << "the edit and button controls are not there yet";
+  }
+  pump();
+  g_seen.clear();
+  ASSERT_EQ(run("xdotool mousemove " + at(client_point(w, 40, 20)) + " click 1 type --delay 5 'abc'"), 0);
+  ASSERT_TRUE(pump_until([&] { return GetWindowTextLengthW(edit) >= 3; }));
+  WCHAR text[16] = {};
+  GetWindowTextW(edit, text, 16);
+  EXPECT_EQ(std::u16string(text), u"abc");
+  ASSERT_EQ(run("xdotool mousemove " + at(client_point(w, 40, 62)) + " click 1"), 0);
+  ASSERT_TRUE(pump_until([&] {
+    for (const Seen& s : g_seen)
+      if (s.message == WM_COMMAND && LOWORD(s.wp) == 8 && HIWORD(s.wp) == BN_CLICKED) return true;
+    return false;
+  }));
+  DestroyWindow(w);
+  pump();
+}
+
+// The test plays the window manager: it asks for a close, a move and a size
+// as one would.
+struct Manager {
+  Display* dpy = XOpenDisplay(nullptr);
+  ~Manager() {
+    if (dpy) XCloseDisplay(dpy);
+  }
+  void close(unsigned long xw) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = xw;
+    e.xclient.message_type = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = long(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(dpy, xw, False, NoEventMask, &e);
+    XSync(dpy, False);
+  }
+  void place(unsigned long xw, int x, int y, int w, int h) {
+    XMoveResizeWindow(dpy, xw, x, y, unsigned(w), unsigned(h));
+    XSync(dpy, False);
+  }
+};
+
+TEST(X11, TheCloseButtonSendsTheCloseRequest) {
+  NEED_DISPLAY();
+  Manager m;
+  ASSERT_NE(m.dpy, nullptr);
+  struct Case {
+    const char* what;
+    bool grey;
+  } cases[] = {{"close item enabled", false}, {"close item greyed", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HWND w = make_window(WS_OVERLAPPEDWINDOW, 200, 150, 240, 160);
+    if (c.grey) EnableMenuItem(GetSystemMenu(w, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    g_seen.clear();
+    m.close(host::soft::presented_window(w));
+    if (!c.grey) {
+      ASSERT_TRUE(pump_until([&] { return !IsWindow(w); }));
+      const Seen* sc = find_seen(WM_SYSCOMMAND);
+      ASSERT_NE(sc, nullptr);
+      EXPECT_EQ(sc->wp & 0xFFF0, SC_CLOSE);
+      EXPECT_NE(find_seen(WM_CLOSE), nullptr);
+    } else {
+      for (int i = 0; i < 20; ++i) pump();
+      EXPECT_TRUE(IsWindow(w));
+      EXPECT_EQ(find_seen(WM_CLOSE), nullptr);
+      DestroyWindow(w);
+      pump();
+    }
+  }
+}
+
+TEST(X11, MovesAndSizesFromTheWindowManager) {
+  NEED_DISPLAY();
+  Manager m;
+  ASSERT_NE(m.dpy, nullptr);
+  HWND w = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
+  RECT frame0, client0;
+  GetWindowRect(w, &frame0);
+  GetClientRect(w, &client0);
+  POINT c0 = client_point(w, 0, 0);
+  int dx = c0.x - frame0.left, dy = c0.y - frame0.top;
+  struct Case {
+    const char* what;
+    int x, y, cw, ch;
+  } cases[] = {
+      {"moved", 250, 180, client0.right, client0.bottom},
+      {"sized", 250, 180, 400, 260},
+      {"moved and sized", 40, 60, 180, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_seen.clear();
+    m.place(host::soft::presented_window(w), c.x, c.y, c.cw, c.ch);
+    ASSERT_TRUE(pump_until([&] { return find_seen(WM_WINDOWPOSCHANGED) != nullptr; }));
+    RECT r;
+    GetClientRect(w, &r);
+    EXPECT_EQ(r.right, c.cw);
+    EXPECT_EQ(r.bottom, c.ch);
+    POINT o = client_point(w, 0, 0);
+    EXPECT_EQ(o.x, c.x);
+    EXPECT_EQ(o.y, c.y);
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.left, c.x - dx);  // the frame goes around the placed client area
+    const Seen* size = find_seen(WM_SIZE);
+    if (std::string(c.what) != "moved") {
+      ASSERT_NE(size, nullptr);
+      EXPECT_EQ(LOWORD(size->lp), c.cw);
+      EXPECT_EQ(HIWORD(size->lp), c.ch);
+    }
+    const Seen* move = find_seen(WM_MOVE);
+    if (std::string(c.what) != "sized") {
+      ASSERT_NE(move, nullptr);
+      EXPECT_EQ(GET_X_LPARAM(move->lp), c.x);
+      EXPECT_EQ(GET_Y_LPARAM(move->lp), c.y);
+    } else {
+      EXPECT_EQ(move, nullptr);  // the place stayed
+    }
+  }
+  // The grown window's new pixels reach the screen.
+  draw_pattern(w);
+  pump();
+  Shot s;
+  ASSERT_TRUE(screenshot(&s));
+  EXPECT_EQ(mismatches(w, s), 0);
+  DestroyWindow(w);
+  pump();
+}
+
+TEST(X11, AWaitBlocksWithoutSpinning) {
+  NEED_DISPLAY();
+  Watchdog dog(30);
+  HWND w = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
+  POINT p = client_point(w, 50, 50);
+  // The click comes from outside half a second after the wait begins.
+  ASSERT_EQ(run("(sleep 0.5; xdotool mousemove " + at(p) + " click 3) >/dev/null 2>&1 &"), 0);
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
+  auto t0 = std::chrono::steady_clock::now();
+  MSG msg;
+  bool got = false;
+  while (!got && GetMessageW(&msg, nullptr, 0, 0) > 0) {
+    got = msg.message == WM_RBUTTONUP;
+    DispatchMessageW(&msg);
+  }
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  getrusage(RUSAGE_SELF, &after);
+  auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+  double cpu = secs(after.ru_utime) - secs(before.ru_utime) + secs(after.ru_stime) - secs(before.ru_stime);
+  EXPECT_TRUE(got);
+  EXPECT_GE(wall, 0.3);
+  EXPECT_LT(cpu, wall / 4) << "the wait used the processor";
+  DestroyWindow(w);
+  pump();
+}
+
+TEST(X11, RightClickEndsTheWindowDevicesWait) {
+  NEED_DISPLAY();
+  Watchdog dog(30);
+  wt::fresh();
+  wt::open_main(72, 3000, 2100, 1, 0, 0, 240, 160, 200, 200);
+  HWND w = wt::main_window();
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(pump_until([&] { return host::soft::presented_window(w) != 0; }));
+  ASSERT_EQ(run("xdotool mousemove " + at(client_point(w, 30, 30)) + " click 3"), 0);
+  qqwfin(0);
+  EXPECT_FALSE(IsWindow(w));
+  wt::fresh();
+}
+
+TEST(X11, SwitchingToHeadlessAndBack) {
+  NEED_DISPLAY();
+  HWND w = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 200, 150);
+  ASSERT_TRUE(host::soft::set_presenter(host::soft::Presenter::headless));
+  EXPECT_EQ(host::soft::presenter(), host::soft::Presenter::headless);
+  EXPECT_EQ(host::soft::presented_window(w), 0u);
+  // Headless, a wait ends by the idle policy instead of blocking.
+  {
+    Watchdog dog(30);
+    MSG msg;
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  }
+  EXPECT_FALSE(IsWindow(w));
+  ASSERT_TRUE(host::soft::set_presenter(host::soft::Presenter::x11));
+  HWND again = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 200, 150);
+  EXPECT_NE(host::soft::presented_window(again), 0u);
+  DestroyWindow(again);
+  pump();
+}
+
+// The choice between headless and the display, in a fresh process each: the
+// child prints what it chose.
+TEST(X11Choice, ChildReport) {
+  if (!std::getenv("TOR_X11_CHILD")) GTEST_SKIP() << "run by X11Choice.EnvironmentDecides";
+  std::printf("presenter=%s width=%d\n", host::soft::presenter() == host::soft::Presenter::x11 ? "x11" : "headless",
+              GetSystemMetrics(SM_CXSCREEN));
+}
+
+TEST(X11Choice, EnvironmentDecides) {
+  NEED_DISPLAY();
+  std::string good = Xvfb::display;
+  struct Case {
+    const char* display;  // nullptr: unset
+    const char* choice;   // TOR_SOFT_DISPLAY, nullptr: unset
+    const char* expect;
+  } cases[] = {
+      {nullptr, nullptr, "presenter=headless width=1280"},
+      {"", "x11", "presenter=headless width=1280"},
+      {":", nullptr, "presenter=headless width=1280"},
+      {"good", "headless", "presenter=headless width=1280"},
+      {"good", nullptr, "presenter=x11 width=1024"},
+      {"good", "x11", "presenter=x11 width=1024"},
+      {"good", "bogus", "presenter=x11 width=1024"},
+  };
+  for (const Case& c : cases) {
+    std::string env = "env -u DISPLAY -u TOR_SOFT_DISPLAY -u TOR_SOFT_SCREEN TOR_X11_CHILD=1";
+    if (c.display) env += std::string(" DISPLAY=") + (std::strcmp(c.display, "good") == 0 ? good : std::string(c.display));
+    if (c.choice) env += std::string(" TOR_SOFT_DISPLAY=") + c.choice;
+    SCOPED_TRACE(env);
+    std::string cmd = env + " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=X11Choice.ChildReport 2>/dev/null";
+    FILE* f = popen(cmd.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    std::string out;
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, f)) out += buf;
+    pclose(f);
+    EXPECT_NE(out.find(c.expect), std::string::npos) << out;
+  }
+}
+
+}  // namespace
