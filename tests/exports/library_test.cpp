@@ -19,7 +19,7 @@ TEST(Library, EveryTableRoutineIsFound) {
 #ifdef _WIN32
   HMODULE lib = LoadLibraryA("tordll.dll");
 #else
-  void* lib = dlopen("libtordll.so", RTLD_NOW);
+  void* lib = dlopen(TOR_LIBRARY_FILE, RTLD_NOW);
 #endif
   ASSERT_NE(lib, nullptr);
   std::ifstream in(TOR_EXPORTS_LIST);
