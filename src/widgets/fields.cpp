@@ -304,6 +304,9 @@ int set_text(int id, const char* text) {
     }
     const host::LRESULT at = host::SendMessageW(w, host::LB_ADDSTRING, 0, reinterpret_cast<host::LPARAM>(wide));
     host::SendMessageW(w, host::LB_SETCURSEL, host::WPARAM(at), 0);
+    // A list without selection does not scroll to it; the newest line is
+    // brought into view all the same.
+    host::SendMessageW(w, host::LB_SETTOPINDEX, host::WPARAM(at), 0);
     wd.data1 = host::SendMessageW(w, host::LB_GETCOUNT, 0, 0);
   } else if (is_text_field(wd.kind)) {
     if (!mask_accepts(static_cast<int>(wd.data2), wide)) {
