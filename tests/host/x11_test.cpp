@@ -230,18 +230,36 @@ void draw_pattern(HWND w) {
   ReleaseDC(w, dc);
 }
 
-// Client pixels that differ between the window and the screen.
+// The test's own connection, to see the X windows as the server has them
+// and to play the window manager.
+Display* test_display() {
+  static Display* d = XOpenDisplay(nullptr);
+  return d;
+}
+
+RECT x_geometry(HWND w) {
+  Display* d = test_display();
+  ::Window xw = host::soft::presented_window(w), root = 0, child = 0;
+  int x = 0, y = 0, rx = 0, ry = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (!d || !xw || !XGetGeometry(d, xw, &root, &x, &y, &width, &height, &border, &depth)) return {};
+  XTranslateCoordinates(d, xw, root, 0, 0, &rx, &ry, &child);
+  return {rx, ry, rx + int(width), ry + int(height)};
+}
+
+// Pixels of the X window that differ from the window's own at the same
+// place on the screen; -1 when the X window does not hold the client area.
 int mismatches(HWND w, const Shot& s) {
-  RECT c;
+  RECT g = x_geometry(w), wr, c;
+  GetWindowRect(w, &wr);
   GetClientRect(w, &c);
   POINT o = client_point(w, 0, 0);
-  HDC dc = GetDC(w);
+  if (g.left > o.x || g.top > o.y || g.right < o.x + c.right || g.bottom < o.y + c.bottom) return -1;
+  HDC dc = GetWindowDC(w);
   int bad = 0;
-  for (int y = 0; y < c.bottom; ++y)
-    for (int x = 0; x < c.right; ++x) {
-      int sx = o.x + x, sy = o.y + y;
-      if (sx < 0 || sy < 0 || sx >= s.w || sy >= s.h || GetPixel(dc, x, y) != s.pixel(sx, sy)) ++bad;
-    }
+  for (int y = g.top; y < g.bottom; ++y)
+    for (int x = g.left; x < g.right; ++x)
+      if (x < 0 || y < 0 || x >= s.w || y >= s.h || GetPixel(dc, x - wr.left, y - wr.top) != s.pixel(x, y)) ++bad;
   ReleaseDC(w, dc);
   return bad;
 }
@@ -265,6 +283,7 @@ TEST(X11, TheScreenShowsTheWindowsPixels) {
     DWORD style;
   } cases[] = {
       {"captioned, the window manager's", WS_OVERLAPPEDWINDOW},
+      {"captioned with scroll bars, which stay ours", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL},
       {"pop-up without a frame, override-redirect", WS_POPUP},
       {"pop-up with a border", WS_POPUP | WS_BORDER},
   };
@@ -328,6 +347,28 @@ TEST(X11, PointerButtonsWheelAndModifiers) {
   pump();
 }
 
+TEST(X11, ScrollBarsOnTheScreenTakeClicks) {
+  NEED_DISPLAY();
+  Watchdog dog(30);
+  HWND w = make_window(WS_OVERLAPPEDWINDOW | WS_VSCROLL, 100, 100, 300, 200);
+  RECT c;
+  GetClientRect(w, &c);
+  g_seen.clear();
+  // The down arrow at the bottom of the bar, right of the client area; the
+  // button is held a moment, and the bar's tracking waits for its release.
+  POINT arrow = client_point(w, c.right + 8, c.bottom - 8);
+  ASSERT_EQ(run("xdotool mousemove " + at(arrow) + " mousedown 1 sleep 0.2 mouseup 1"), 0);
+  auto has = [](WPARAM code) {
+    for (const Seen& s : g_seen)
+      if (s.message == WM_VSCROLL && LOWORD(s.wp) == code) return true;
+    return false;
+  };
+  ASSERT_TRUE(pump_until([&] { return has(SB_ENDSCROLL); }));
+  EXPECT_TRUE(has(SB_LINEDOWN));
+  DestroyWindow(w);
+  pump();
+}
+
 TEST(X11, TypingGivesTheLayoutsCharacters) {
   NEED_DISPLAY();
   HWND w = make_window(WS_OVERLAPPEDWINDOW, 150, 120, 300, 200);
@@ -385,10 +426,7 @@ TEST(X11, ControlsTakeTypingAndClicks) {
 // The test plays the window manager: it asks for a close, a move and a size
 // as one would.
 struct Manager {
-  Display* dpy = XOpenDisplay(nullptr);
-  ~Manager() {
-    if (dpy) XCloseDisplay(dpy);
-  }
+  Display* dpy = test_display();
   void close(unsigned long xw) {
     XEvent e{};
     e.xclient.type = ClientMessage;
@@ -468,6 +506,7 @@ TEST(X11, MovesAndSizesFromTheWindowManager) {
     EXPECT_EQ(o.y, c.y);
     GetWindowRect(w, &r);
     EXPECT_EQ(r.left, c.x - dx);  // the frame goes around the placed client area
+    EXPECT_EQ(r.top, c.y - dy);
     const Seen* size = find_seen(WM_SIZE);
     if (std::string(c.what) != "moved") {
       ASSERT_NE(size, nullptr);
@@ -532,6 +571,25 @@ TEST(X11, RightClickEndsTheWindowDevicesWait) {
   qqwfin(0);
   EXPECT_FALSE(IsWindow(w));
   wt::fresh();
+}
+
+TEST(X11, AMessageBoxWaitsForTheUser) {
+  NEED_DISPLAY();
+  Watchdog dog(30);
+  HWND owner = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
+  g_seen.clear();
+  // Escape comes from outside while the box is up; headless, the box would
+  // have answered OK at once.
+  ASSERT_EQ(run("(sleep 0.5; xdotool key Escape) >/dev/null 2>&1 &"), 0);
+  int answer = MessageBoxA(owner, "Overwrite the plot?", "tordll", MB_OKCANCEL);
+  if (!find_seen(WM_ENTERIDLE)) {
+    DestroyWindow(owner);
+    pump();
+    GTEST_SKIP() << "message boxes are not windows yet";
+  }
+  EXPECT_EQ(answer, IDCANCEL);
+  DestroyWindow(owner);
+  pump();
 }
 
 TEST(X11, SwitchingToHeadlessAndBack) {

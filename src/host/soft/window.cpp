@@ -629,6 +629,7 @@ void track_until_release(OnMove on_move) {
       s.raw.push_back(s.script.front());
       s.script.pop_front();
     }
+    if (s.raw.empty() && s.script.empty() && wait_for_input()) continue;  // a user holds the button
     if (s.raw.empty()) {
       s.buttons[0] = false;
       return;

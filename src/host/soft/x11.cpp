@@ -6,9 +6,10 @@
 // them; headless, nothing here touches X.
 //
 // Captioned windows are managed by the window manager, which draws the
-// title bar, border and close button: their X window is the client area.
-// Pop-ups without a caption (menus, lists, tooltips) are override-redirect
-// and show the whole window, border included.
+// title bar, border and close button: their X window is the rest (menu bar,
+// scroll bars and client area). Pop-ups without a caption (menus, lists,
+// tooltips) are override-redirect and show the whole window, border
+// included.
 #include "host/soft/x11.h"
 
 #include <dlfcn.h>
@@ -285,13 +286,23 @@ void tell_title(Shown& s, const std::u16string& title) {
 
 bool captioned(const Window* w) { return (w->style & WS_CAPTION) == WS_CAPTION; }
 
-// Where the X window lies: the client area of a managed window, the whole
-// window of a pop-up.
+// The border and caption of a managed window, which the window manager
+// draws instead: left, top, right and bottom widths.
+RECT frame_of(const Window* w) {
+  RECT r{0, 0, 0, 0};
+  AdjustWindowRectEx(&r, w->style, FALSE, w->ex_style);
+  return {-r.left, -r.top, r.right, r.bottom};
+}
+
+// Where the X window lies on the screen: a managed window without its
+// frame, a pop-up whole.
 RECT area_of(const Window* w, bool managed) {
   if (!managed) return w->rect;
-  POINT o = client_origin_on_screen(w);
-  RECT c = client_in_window(w);
-  return {o.x, o.y, o.x + (c.right - c.left), o.y + (c.bottom - c.top)};
+  RECT f = frame_of(w);
+  RECT a{w->rect.left + f.left, w->rect.top + f.top, w->rect.right - f.right, w->rect.bottom - f.bottom};
+  if (a.right < a.left) a.right = a.left;
+  if (a.bottom < a.top) a.bottom = a.top;
+  return a;
 }
 
 void tell_size_hints(Shown& s, const Window* w) {
@@ -499,8 +510,8 @@ void push(Shown& s, Window* w) {
     s.full = true;
   }
   XImage* im = s.image;
-  RECT c = s.managed ? client_in_window(w) : RECT{0, 0, b->width, b->height};
-  int ox = c.left, oy = c.top;
+  RECT f = s.managed ? frame_of(w) : RECT{0, 0, 0, 0};
+  int ox = f.left, oy = f.top;
   Channel cr = channel_of(im->red_mask), cg = channel_of(im->green_mask), cb = channel_of(im->blue_mask);
   bool fast = b->bpp == 32 && im->bits_per_pixel == 32 && im->byte_order == LSBFirst && im->red_mask == 0xFF0000 &&
               im->green_mask == 0xFF00 && im->blue_mask == 0xFF;
@@ -714,11 +725,10 @@ void configure_event(Shown& s, uintptr_t h, const XConfigureEvent& e) {
   HWND hw = reinterpret_cast<HWND>(h);
   Window* w = window_of(hw);
   if (!w) return;
-  // The window manager placed the client area; the frame goes around it.
-  RECT c = client_in_window(w);
-  int extra_w = (w->rect.right - w->rect.left) - (c.right - c.left), extra_h = (w->rect.bottom - w->rect.top) - (c.bottom - c.top);
-  SetWindowPos(hw, nullptr, now.left - c.left, now.top - c.top, (now.right - now.left) + extra_w,
-               (now.bottom - now.top) + extra_h, SWP_NOZORDER | SWP_NOACTIVATE);
+  // The window manager placed what we show; our frame goes around it.
+  RECT f = frame_of(w);
+  SetWindowPos(hw, nullptr, now.left - f.left, now.top - f.top, (now.right - now.left) + f.left + f.right,
+               (now.bottom - now.top) + f.top + f.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
   p.input = true;
 }
 
@@ -848,6 +858,18 @@ bool present(bool now) {
   bool got = p.input;
   p.input = false;
   return got;
+}
+
+bool wait_for_input() {
+  State& p = pr();
+  while (presenting() && !p.busy) {
+    if (present(true)) return true;
+    if (p.dead) break;
+    if (p.lib.XPending(p.dpy) > 0) continue;
+    pollfd fd{ConnectionNumber(p.dpy), POLLIN, 0};
+    poll(&fd, 1, -1);
+  }
+  return false;
 }
 
 void present_wait(int timeout_ms) {

@@ -18,6 +18,11 @@ bool presenting();
 // the display gave input or messages.
 bool present(bool now);
 
+// For the modal loops (moving, sizing, tracking a button, menus, message
+// boxes): on a display, blocks until the user gives input and is true;
+// headless it is false at once, and the loop ends as if nobody were there.
+bool wait_for_input();
+
 // Blocks until the display has something for us or timeout_ms passes (-1:
 // no deadline). Pixels go out first.
 void present_wait(int timeout_ms);
