@@ -11,7 +11,7 @@
 #include <string>
 
 #include "host/host.h"
-#include "host/soft/soft.h"
+#include "host/soft/internal.h"
 
 namespace host {
 
@@ -45,13 +45,17 @@ const char* default_install_dir() {
   return dir.c_str();
 }
 
-int MessageBoxA(HWND, const char* text, const char* caption, UINT type) {
+// Every message box is also written to standard error, for programs that
+// run without anybody looking at their windows.
+void soft::detail::record_message(const char* caption, const char* text, unsigned type) {
   const char* t = text ? text : "";
   const char* c = caption ? caption : "";
   std::fprintf(stderr, "%s: %s\n", c, t);
   std::fflush(stderr);
-  messages().push_back({c, t, type});
-  return IDOK;
+  try {
+    messages().push_back({c, t, type});
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void ExitProcess(UINT code) {

@@ -123,9 +123,16 @@ struct Metafile : Object {
   Metafile() : Object(Kind::metafile) {}
 };
 
+struct MenuItem {
+  UINT flags = 0;     // MF_ type and state bits as AppendMenu takes them
+  UINT_PTR id = 0;    // the command, or the sub-menu of an MF_POPUP item
+  std::u16string text;
+  uintptr_t bitmap = 0;  // MF_BITMAP
+};
+
 struct Menu : Object {
-  bool close_enabled = true;
-  UINT close_state = MF_ENABLED;
+  bool popup = false;  // CreatePopupMenu
+  std::vector<MenuItem> items;
   Menu() : Object(Kind::menu) {}
 };
 
@@ -231,6 +238,7 @@ struct Window : Object {
   RECT update_rect{};  // client coordinates
   ScrollBar hscroll, vscroll, ctl;  // ctl: a scroll bar control's own bar
   uintptr_t system_menu = 0;
+  uintptr_t menu = 0;  // the menu bar of a top-level window
   std::unique_ptr<Bitmap> surface;  // top-level windows: the whole window
   bool close_sent = false;  // by the idle policy in this wait
   bool minimized = false;
@@ -255,6 +263,18 @@ void track_window_bar(HWND w, int bar, POINT p);  // a press on a window bar (SB
 void paint_arrow_button(HDC dc, RECT r, int direction, bool pressed, bool disabled);
 void track_mouse(const std::function<void(POINT)>& on_move);  // window.cpp: until the button comes up
 void show_window_bar(HWND w, int bar, bool show);              // window.cpp: resizes the client area
+
+// Frame services of window.cpp for the menus and the system's dialogs.
+void redraw_frame(Window* w);
+bool take_script_step();  // queues the script's next step; false when it is empty
+void record_message(const char* caption, const char* text, unsigned type);  // base.cpp: the message log
+
+// ---------------------------------------------------------------- menus (menu.cpp)
+
+int menu_bar_height(const Window* w);  // 0 without a menu bar
+void draw_menu_bar(Window* w);
+void menu_system_command(HWND w, WPARAM wp, LPARAM lp);  // SC_MOUSEMENU, SC_KEYMENU
+bool menu_key(HWND w, UINT m, WPARAM wp, LPARAM lp);  // true when the key opened a menu
 
 // ---------------------------------------------------------------- text (text.cpp)
 
