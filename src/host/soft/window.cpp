@@ -162,6 +162,7 @@ Window* window_of(HWND w) {
 
 RECT client_in_window(const Window* w) {
   RECT nc = nonclient(w->style, w->ex_style);
+  nc.top += menu_bar_height(w);
   int ww = w->rect.right - w->rect.left, wh = w->rect.bottom - w->rect.top;
   RECT r{nc.left, nc.top, ww - nc.right, wh - nc.bottom};
   if (r.right < r.left) r.right = r.left;
@@ -265,6 +266,7 @@ void draw_frame(Window* w) {
     }
   }
   paint_window_bars(W(handle_of(w)));
+  draw_menu_bar(w);
 }
 
 void invalidate(Window* w, const RECT* r, bool erase) {
@@ -370,6 +372,7 @@ LRESULT hit_test(Window* w, POINT p) {
   if (x < 0 || y < 0 || x >= ww || y >= wh) return HTNOWHERE;
   RECT c = client_in_window(w);
   if (x >= c.left && x < c.right && y >= c.top && y < c.bottom) return HTCLIENT;
+  if (int mh = menu_bar_height(w); mh && y >= c.top - mh && y < c.top && x >= c.left && x < c.right) return HTMENU;
   if ((w->style & WS_VSCROLL) && x >= c.right && x < c.right + kScroll && y >= c.top && y < c.bottom) return HTVSCROLL;
   if ((w->style & WS_HSCROLL) && y >= c.bottom && y < c.bottom + kScroll && x >= c.left && x < c.right) return HTHSCROLL;
   int b = border_of(w);
@@ -454,7 +457,7 @@ void convert(const RawInput& in) {
       if (in.vk == VK_MENU) s.alt = in.down;
       HWND t = focus_target();
       if (!t) return;
-      bool sys = s.alt || !s.focus;
+      bool sys = s.alt || !s.focus || in.vk == VK_MENU || in.vk == VK_F10;
       UINT m = in.down ? (sys ? WM_SYSKEYDOWN : WM_KEYDOWN) : (sys ? WM_SYSKEYUP : WM_KEYUP);
       LPARAM lp = 1 | (LPARAM(in.vk & 0xFF) << 16);
       if (s.alt) lp |= LPARAM(1) << 29;
@@ -611,6 +614,22 @@ void idle() {
   PostQuitMessage(0);
 }
 
+}  // namespace
+
+namespace soft::detail {
+void redraw_frame(Window* w) { draw_frame(w); }
+
+bool take_script_step() {
+  State& s = st();
+  if (s.script.empty()) return false;
+  s.raw.push_back(s.script.front());
+  s.script.pop_front();
+  return true;
+}
+}  // namespace soft::detail
+
+namespace {
+
 void purge_messages(HWND h) {
   State& s = st();
   auto gone = [h](const MSG& m) { return m.hwnd == h; };
@@ -683,8 +702,9 @@ void move_or_size(HWND h, LRESULT ht) {
 bool close_allowed(Window* w) {
   WindowClass* c = class_of(w);
   if (c && (c->style & CS_NOCLOSE)) return false;
-  Menu* m = find_as<Menu>(reinterpret_cast<void*>(w->system_menu), Kind::menu);
-  return !m || m->close_state == MF_ENABLED;
+  HMENU m = reinterpret_cast<HMENU>(w->system_menu);
+  UINT state = m ? GetMenuState(m, SC_CLOSE, MF_BYCOMMAND) : UINT(-1);
+  return state == UINT(-1) || !(state & (MF_GRAYED | MF_DISABLED));
 }
 
 void scroll_click(HWND h, LRESULT ht, POINT p) { track_window_bar(h, ht == HTVSCROLL ? SB_VERT : SB_HORZ, p); }
@@ -779,6 +799,7 @@ LRESULT default_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool wide) {
         return 0;
       }
       if (ht == HTVSCROLL || ht == HTHSCROLL) scroll_click(h, ht, p);
+      if (ht == HTMENU || ht == HTSYSMENU) send(h, WM_SYSCOMMAND, SC_MOUSEMENU + WPARAM(ht), lp);
       return 0;
     }
     case WM_SYSCOMMAND:
@@ -789,10 +810,14 @@ LRESULT default_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool wide) {
         case SC_MINIMIZE: ShowWindow(h, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(h, SW_SHOWMAXIMIZED); return 0;
         case SC_RESTORE: ShowWindow(h, SW_RESTORE); return 0;
+        case SC_MOUSEMENU: case SC_KEYMENU: menu_system_command(h, wp, lp); return 0;
         default: return 0;
       }
     case WM_SYSKEYDOWN:
-      if (wp == VK_F1 + 3 && (lp & (LPARAM(1) << 29))) {
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR:
+      if (menu_key(h, m, wp, lp)) return 0;
+      if (m == WM_SYSKEYDOWN && wp == VK_F1 + 3 && (lp & (LPARAM(1) << 29))) {
         Window* top = top_level_of(w);
         if (top && close_allowed(top)) send(W(handle_of(top)), WM_SYSCOMMAND, SC_CLOSE, 0);
       }
@@ -911,6 +936,7 @@ HWND create_window(DWORD ex, const std::u16string& cls_name, uintptr_t cls_atom,
     w->id = LONG_PTR(H(menu));
   } else {
     w->owner = parent ? W(handle_of(top_level_of(window_of(parent)))) : nullptr;
+    if (find_as<Menu>(menu, Kind::menu)) w->menu = H(menu);
   }
   if (style & WS_VSCROLL) w->vscroll.shown = true;
   if (style & WS_HSCROLL) w->hscroll.shown = true;
@@ -1211,7 +1237,8 @@ BOOL DestroyWindow(HWND h) {
     if (s.focus == d) s.focus = nullptr;
     if (s.active == d) s.active = nullptr;
     if (s.capture == d) s.capture = nullptr;
-    if (dw->system_menu) remove_object(dw->system_menu);
+    if (dw->system_menu) DestroyMenu(reinterpret_cast<HMENU>(dw->system_menu));
+    if (dw->menu) DestroyMenu(reinterpret_cast<HMENU>(dw->menu));
     purge_messages(d);
     remove_object(H(d));
   }
@@ -1376,10 +1403,11 @@ BOOL ScreenToClient(HWND h, POINT* p) {
   return TRUE;
 }
 
-BOOL AdjustWindowRectEx(RECT* r, DWORD style, BOOL, DWORD ex) {
+BOOL AdjustWindowRectEx(RECT* r, DWORD style, BOOL menu, DWORD ex) {
   if (!r) return FALSE;
   if (!(style & (WS_CHILD | WS_POPUP))) style |= WS_CAPTION;
   RECT nc = nonclient(style & ~(WS_VSCROLL | WS_HSCROLL), ex);
+  if (menu && !(style & WS_CHILD)) nc.top += GetSystemMetrics(SM_CYMENU);
   r->left -= nc.left, r->top -= nc.top, r->right += nc.right, r->bottom += nc.bottom;
   return TRUE;
 }
@@ -1617,32 +1645,6 @@ BOOL BringWindowToTop(HWND h) {
   if (w->parent) return TRUE;
   activate(h);
   return TRUE;
-}
-
-HMENU GetSystemMenu(HWND h, BOOL revert) {
-  Window* w = window_of(h);
-  if (!w || !(w->style & WS_SYSMENU)) return nullptr;
-  if (revert) {
-    if (w->system_menu) remove_object(w->system_menu);
-    w->system_menu = 0;
-    return nullptr;
-  }
-  if (!w->system_menu) w->system_menu = add_object(new (std::nothrow) Menu);
-  return reinterpret_cast<HMENU>(w->system_menu);
-}
-
-BOOL EnableMenuItem(HMENU h, UINT item, UINT flags) {
-  Menu* m = find_as<Menu>(h, Kind::menu);
-  if (!m || (flags & MF_BYPOSITION) || item != SC_CLOSE) return -1;
-  UINT old = m->close_state;
-  m->close_state = flags & (MF_GRAYED | MF_DISABLED);
-  return BOOL(old);
-}
-
-UINT GetMenuState(HMENU h, UINT item, UINT flags) {
-  Menu* m = find_as<Menu>(h, Kind::menu);
-  if (!m || (flags & MF_BYPOSITION) || item != SC_CLOSE) return UINT(-1);
-  return m->close_state;
 }
 
 // ---------------------------------------------------------------- scroll bars
@@ -2091,20 +2093,6 @@ DWORD GetTickCount() { return now_ms(); }
 void Sleep(DWORD ms) {
   present(true);  // what was drawn shows while the program sleeps
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
-  auto utf8 = [](const WCHAR* s) {
-    std::string out;
-    for (; s && *s; ++s) {
-      char32_t c = *s;
-      if (c < 0x80) out.push_back(char(c));
-      else if (c < 0x800) out.push_back(char(0xC0 | (c >> 6))), out.push_back(char(0x80 | (c & 63)));
-      else out.push_back(char(0xE0 | (c >> 12))), out.push_back(char(0x80 | ((c >> 6) & 63))), out.push_back(char(0x80 | (c & 63)));
-    }
-    return out;
-  };
-  return MessageBoxA(owner, utf8(text).c_str(), utf8(caption).c_str(), type);
 }
 
 }  // namespace host
