@@ -1,7 +1,7 @@
 // The GIF writer: the block of the current device as one 8-bit image with a
 // 256-entry global colour table, version 87a, or 89a with the background
-// index made transparent. The LZW coder uses a 5021-slot string table with
-// double hashing and starts afresh once code 4094 has been assigned.
+// index made transparent. The LZW coder starts afresh once code 4094 has
+// been assigned.
 #include <cstdlib>
 #include <cstring>
 
@@ -12,51 +12,57 @@ namespace tor::images {
 
 namespace {
 
-constexpr int kSlots = 5021;  // prime
 constexpr int kClearCode = 256;
 constexpr int kEndCode = 257;
 constexpr int kFirstCode = 258;
 constexpr int kCodeLimit = 4095;  // a clear follows the assignment of 4094
 
+// The strings of the current table: prefix code and next pixel -> code. A
+// slot belongs to the table whose generation it carries, so starting afresh
+// is one increment instead of clearing the slots. At most 3837 strings live
+// in 8192 slots.
+constexpr int kSlotBits = 13;
+constexpr uint32_t kSlotMask = (1u << kSlotBits) - 1;
 struct StringTable {
-  int16_t code[kSlots];
-  int16_t prefix[kSlots];
-  uint8_t suffix[kSlots];
-  void clear() { std::memset(code, 0xFF, sizeof code); }
+  struct Slot {
+    uint32_t generation;
+    uint32_t string_code;  // (prefix << 8 | pixel) << 12 | code
+  } slots[1u << kSlotBits];
+  uint32_t generation;
+  void clear() { ++generation; }
 };
 
+inline uint32_t slot_of(uint32_t string) { return (string * 2654435761u) >> (32 - kSlotBits); }
+
 // Packs codes least significant bit first and writes them as sub-blocks of
-// 255 bytes; the buffer never holds more than 257 bytes.
+// 255 bytes.
 struct CodePacker {
   Output* out;
-  uint8_t buffer[260];
+  uint8_t buffer[256];
   int position = 0;
-  int free_bits = 8;
+  uint64_t bits = 0;
+  int count = 0;
 
-  explicit CodePacker(Output* o) : out(o) { buffer[0] = 0; }
+  explicit CodePacker(Output* o) : out(o) {}
 
-  void emit(uint32_t code, int bits) {
-    while (bits >= free_bits) {
-      buffer[position] = static_cast<uint8_t>(buffer[position] | (code & ((1u << free_bits) - 1)) << (8 - free_bits));
-      buffer[++position] = 0;
-      code >>= free_bits;
-      bits -= free_bits;
-      free_bits = 8;
-    }
-    if (bits > 0) {
-      buffer[position] = static_cast<uint8_t>(buffer[position] | (code & ((1u << bits) - 1)) << (8 - free_bits));
-      free_bits -= bits;
-    }
-    if (position >= 255) {
-      out->put_byte(255);
-      out->put(buffer, 255);
-      std::memmove(buffer, buffer + 255, static_cast<size_t>(position - 255 + 1));
-      position -= 255;
+  void emit(uint32_t code, int width) {
+    bits |= static_cast<uint64_t>(code) << count;
+    count += width;
+    while (count >= 8) {
+      buffer[position++] = static_cast<uint8_t>(bits);
+      bits >>= 8;
+      count -= 8;
+      if (position == 255) {
+        out->put_byte(255);
+        out->put(buffer, 255);
+        position = 0;
+      }
     }
   }
 
   // The current byte goes out even when none of its bits is used.
   void flush() {
+    buffer[position] = static_cast<uint8_t>(bits);
     out->put_byte(static_cast<uint8_t>(position + 1));
     out->put(buffer, static_cast<size_t>(position + 1));
   }
@@ -68,24 +74,25 @@ void lzw_encode(const uint8_t* pixels, size_t n, StringTable* t, Output* out) {
   int next_code = kFirstCode;
   t->clear();
   packer.emit(kClearCode, 9);
-  int prefix = pixels[0];
+  uint32_t prefix = pixels[0];
   for (size_t i = 1; i < n; ++i) {
-    const int c = pixels[i];
-    int h = (c << 4) ^ prefix;
-    const int step = h == 0 ? 1 : kSlots - h;
-    while (t->code[h] != -1 && !(t->prefix[h] == prefix && t->suffix[h] == c)) {
-      h -= step;
-      if (h < 0) h += kSlots;
+    const uint32_t string = prefix << 8 | pixels[i];
+    uint32_t h = slot_of(string);
+    const uint32_t generation = t->generation;
+    bool found = false;
+    for (;; h = (h + 1) & kSlotMask) {
+      const StringTable::Slot& s = t->slots[h];
+      if (s.generation != generation) break;
+      if (s.string_code >> 12 == string) {
+        prefix = s.string_code & 0xFFF;
+        found = true;
+        break;
+      }
     }
-    if (t->code[h] != -1) {
-      prefix = t->code[h];
-      continue;
-    }
-    t->code[h] = static_cast<int16_t>(next_code);
-    t->prefix[h] = static_cast<int16_t>(prefix);
-    t->suffix[h] = static_cast<uint8_t>(c);
-    packer.emit(static_cast<uint32_t>(prefix), code_size);
-    prefix = c;
+    if (found) continue;
+    t->slots[h] = {generation, string << 12 | static_cast<uint32_t>(next_code)};
+    packer.emit(prefix, code_size);
+    prefix = pixels[i];
     if (next_code == 1 << code_size) ++code_size;
     ++next_code;
     if (next_code == kCodeLimit) {
@@ -95,7 +102,7 @@ void lzw_encode(const uint8_t* pixels, size_t n, StringTable* t, Output* out) {
       t->clear();
     }
   }
-  packer.emit(static_cast<uint32_t>(prefix), code_size);
+  packer.emit(prefix, code_size);
   packer.emit(kEndCode, code_size);
   packer.flush();
 }

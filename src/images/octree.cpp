@@ -154,10 +154,78 @@ uint8_t map_pixel(const OctreeNode* n, uint8_t r, uint8_t g, uint8_t b) {
   return n ? n->palette_index : 0;
 }
 
+// A picture of at most 256 colours never merges: every colour is a leaf
+// of its own, and the walk in child order lists them by their bits
+// interleaved red, green, blue from the top bit down. The same palette and
+// indices come from a table of the colours sorted by that key, without the
+// tree. False when the picture has more colours (nothing written then).
+constexpr int kHashSlots = 1024;  // a power of two, four times the colours
+
+inline uint32_t tree_order(uint32_t colour) {
+  uint32_t key = 0;
+  for (int level = 0; level < kLevels; ++level) {
+    const int shift = 7 - level;
+    key = key << 3 | ((colour >> (16 + shift)) & 1) << 2 | ((colour >> (8 + shift)) & 1) << 1 | ((colour >> shift) & 1);
+  }
+  return key;
+}
+
+inline uint32_t slot_of(uint32_t colour) { return (colour * 2654435761u) >> 22; }
+
+bool quantise_few(const uint8_t* rgb, size_t pixels, uint8_t* indices, Palette* palette) {
+  // Slots hold colour + 1, 0 when empty. The first pass numbers the colours
+  // in the order they appear; the second turns those numbers into palette
+  // indices.
+  uint32_t slots[kHashSlots] = {};
+  uint8_t slot_number[kHashSlots];
+  uint32_t colours[kMaxColours];
+  int count = 0;
+  uint32_t last = 0xFFFFFFFFu;
+  uint8_t number = 0;
+  for (size_t i = 0; i < pixels; ++i) {
+    const uint8_t* p = rgb + 3 * i;
+    const uint32_t colour = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+    if (colour != last) {
+      last = colour;
+      uint32_t h = slot_of(colour);
+      while (slots[h] && slots[h] != colour + 1) h = (h + 1) & (kHashSlots - 1);
+      if (!slots[h]) {
+        if (count == kMaxColours) return false;
+        slots[h] = colour + 1;
+        slot_number[h] = static_cast<uint8_t>(count);
+        colours[count++] = colour;
+      }
+      number = slot_number[h];
+    }
+    indices[i] = number;
+  }
+  // Insertion sort by tree order: at most 256 keys.
+  uint32_t keys[kMaxColours];
+  uint8_t order[kMaxColours];
+  for (int i = 0; i < count; ++i) {
+    const uint32_t k = tree_order(colours[i]);
+    int j = i;
+    for (; j > 0 && keys[j - 1] > k; --j) keys[j] = keys[j - 1], order[j] = order[j - 1];
+    keys[j] = k, order[j] = static_cast<uint8_t>(i);
+  }
+  uint8_t index_of[kMaxColours] = {};
+  for (int i = 0; i < count; ++i) {
+    const uint32_t c = colours[order[i]];
+    palette->red[i] = static_cast<uint8_t>(c >> 16);
+    palette->green[i] = static_cast<uint8_t>(c >> 8);
+    palette->blue[i] = static_cast<uint8_t>(c);
+    index_of[order[i]] = static_cast<uint8_t>(i);
+  }
+  palette->count = count;
+  for (size_t i = 0; i < pixels; ++i) indices[i] = index_of[indices[i]];
+  return true;
+}
+
 }  // namespace
 
 int quantise(const uint8_t* rgb, size_t pixels, uint8_t* indices, Palette* palette) {
   std::memset(palette, 0, sizeof(*palette));
+  if (quantise_few(rgb, pixels, indices, palette)) return kStatusOk;
   Octree t;
   // A run of one colour reaches the same leaf until a merge changes the tree.
   OctreeNode* last = nullptr;
