@@ -229,8 +229,12 @@ void draw_system_icon(HDC dc, const Icon& ic, int x, int y) {
       double dx = (i + 0.5 - rx) / rx, dy = (j + 0.5 - ry) / ry;
       if (dx * dx + dy * dy <= 0.9) SetPixel(dc, x + i, y + j, disc);
     }
-  fill_solid(dc, {x + w / 2 - 2, y + h / 4, x + w / 2 + 2, y + h * 3 / 5}, mark);
-  fill_solid(dc, {x + w / 2 - 2, y + h * 2 / 3, x + w / 2 + 2, y + h * 2 / 3 + 4}, mark);
+  // "i" for information, "!" for the others.
+  bool info = ic.id == 32516;
+  int bar_top = info ? y + h * 2 / 5 : y + h / 4, bar_bottom = info ? y + h * 3 / 4 : y + h * 3 / 5;
+  int dot = info ? y + h / 4 - 1 : y + h * 2 / 3;
+  fill_solid(dc, {x + w / 2 - 2, bar_top, x + w / 2 + 2, bar_bottom}, mark);
+  fill_solid(dc, {x + w / 2 - 2, dot, x + w / 2 + 2, dot + 4}, mark);
 }
 
 }  // namespace

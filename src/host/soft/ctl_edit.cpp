@@ -392,7 +392,9 @@ void paint(HWND w, HDC dc, const RECT& client) {
   }
   RestoreDC(dc, saved);
   if (s->focus) {
-    int x = x_of(w, *s, m, t, s->caret);
+    // One pixel before the boundary: in the gap after the previous glyph
+    // rather than on the next one's stem.
+    int x = x_of(w, *s, m, t, s->caret) - 1;
     if (x >= fr.right) x = fr.right - 1;
     if (x < fr.left - kMargin) x = fr.left - kMargin;
     PatBlt(dc, x, fr.top, 1, std::min<int>(line_h, fr.bottom - fr.top), DSTINVERT);
