@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "standard_plot.h"
 #include "tordll.h"
 
 #ifdef TOR_BENCH_REFERENCE_LIBS
@@ -23,36 +24,8 @@ namespace {
 
 constexpr int kW = 853, kH = 603;
 
-int rgb(int r, int g, int b) { return 0x01000000 | (b << 16) | (g << 8) | r; }
-
-// A plot as the caller draws one: frame, grid, filled bars and curves.
-std::vector<uint8_t> draw_plot() {
-  int w = kW, h = kH, status = 1;  // white background
-  qqvini(-1, 0, &w, &h, 1, &status);
-  qqvfll(0, 0, kW - 1, kH - 1, rgb(255, 255, 255));
-  qqvclr(rgb(210, 210, 210));
-  for (int x = 100; x < 800; x += 50) qqvdrw(x, 50, 3), qqvdrw(x, 550, 2);
-  for (int y = 50; y <= 550; y += 50) qqvdrw(100, y, 3), qqvdrw(800, y, 2);
-  for (int i = 0; i < 12; ++i) {
-    const int top = 550 - static_cast<int>(200 + 150 * std::sin(i * 0.7));
-    qqvfll(110 + i * 57, top, 140 + i * 57, 549, rgb(80 + i * 10, 140, 220 - i * 12));
-  }
-  const int colours[4] = {rgb(200, 30, 30), rgb(20, 120, 20), rgb(0, 0, 0), rgb(230, 140, 0)};
-  for (int c = 0; c < 4; ++c) {
-    qqvclr(colours[c]);
-    for (int x = 100; x <= 800; x += 2) {
-      const double t = (x - 100) / 700.0 * 6.283;
-      const int y = 300 - static_cast<int>(200 * std::sin(t * (c + 1) * 0.5 + c) * std::exp(-t * 0.1 * c));
-      qqvdrw(x, y, x == 100 ? 3 : 2);
-    }
-  }
-  qqvclr(rgb(0, 0, 0));
-  qqvdrw(100, 50, 3), qqvdrw(800, 50, 2), qqvdrw(800, 550, 2), qqvdrw(100, 550, 2), qqvdrw(100, 50, 2);
-  qqvdrw(0, 0, 3);
-  std::vector<uint8_t> pixels(static_cast<size_t>(kW) * kH * 3);
-  qqvrdr(pixels.data(), 0, 0, -kW, kH);
-  return pixels;
-}
+// The standard plot, as RGB rows.
+std::vector<uint8_t> draw_plot() { return bench::standard_plot_rgb(); }
 
 #ifdef TOR_BENCH_REFERENCE_LIBS
 

@@ -22,6 +22,7 @@ extern "C" {
 #include <libqhull_r/libqhull_r.h>
 }
 
+#include "standard_plot.h"
 #include "tordll.h"
 
 namespace {
@@ -268,51 +269,9 @@ void BM_PolygonStoreSortOnly_peer(benchmark::State& state) {
 }
 BENCHMARK(BM_PolygonStoreSortOnly_peer)->Unit(benchmark::kMillisecond);
 
-// The standard plot of bench_image_writers.cpp, fetched once as RGB.
-int rgb(int r, int g, int b) { return 0x01000000 | r | g << 8 | b << 16; }
-
+// The standard plot, fetched once as RGB.
 const std::vector<uint8_t>& plot_pixels() {
-  static const std::vector<uint8_t> pixels = [] {
-    int w = kWidth, h = kHeight, status = 1;
-    qqvini(-2970, 2100, &w, &h, 0, &status);
-    std::vector<int> table(256);
-    for (int i = 0; i < 256; ++i) table[i] = (i * 7 % 256) * 65536 + (i * 13 % 256) * 256 + (i * 29 % 256);
-    qqvvlt(1, table.data());
-    const int left = 80, top = 40, right = 820, bottom = 540;
-    qqvclr(rgb(225, 225, 225));
-    for (int x = left; x <= right; x += 74) qqvlin(x, top, x, bottom);
-    for (int y = top; y <= bottom; y += 50) qqvlin(left, y, right, y);
-    for (int k = 0; k < 12; ++k) {
-      const int x0 = left + 20 + k * 60, height = 40 + (k * 37) % 180;
-      qqvfll(x0, bottom - height, x0 + 30, bottom - 1, rgb(120 + k * 10, 170, 240 - k * 12));
-    }
-    const int colours[4] = {rgb(200, 30, 30), rgb(30, 120, 30), rgb(30, 60, 200), rgb(160, 60, 160)};
-    for (int c = 0; c < 4; ++c) {
-      qqvclr(colours[c]);
-      for (int x = left; x <= right; ++x) {
-        const double t = (x - left) / 740.0 * 4.0 * 3.14159265358979;
-        const double v = std::sin(t + c) * std::exp(-0.15 * t * (c % 2)) * (120 - 20 * c);
-        qqvdrw(x, static_cast<int>(290 - v), x == left ? 3 : 2);
-      }
-      for (int x = left; x <= right; x += 37) {
-        const double t = (x - left) / 740.0 * 4.0 * 3.14159265358979;
-        const double v = std::sin(t + c) * std::exp(-0.15 * t * (c % 2)) * (120 - 20 * c);
-        qqvsym(c + 1, x, static_cast<int>(290 - v), 9);
-      }
-    }
-    qqvclr(rgb(0, 0, 0));
-    qqvdrw(left, top, 3);
-    qqvdrw(right, top, 2);
-    qqvdrw(right, bottom, 2);
-    qqvdrw(left, bottom, 2);
-    qqvdrw(left, top, 2);
-    for (int x = left; x <= right; x += 74) qqvlin(x, bottom, x, bottom + 8);
-    for (int y = top; y <= bottom; y += 50) qqvlin(left - 8, y, left, y);
-    qqvdrw(0, 0, 3);
-    std::vector<uint8_t> px(static_cast<size_t>(kWidth) * kHeight * 3);
-    qqvrdr(px.data(), 0, 0, -kWidth, kHeight);
-    return px;
-  }();
+  static const std::vector<uint8_t> pixels = bench::standard_plot_rgb();
   return pixels;
 }
 
