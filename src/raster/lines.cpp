@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "raster/raster.h"
 #include "tordll.h"
@@ -582,6 +583,7 @@ inline void edge_rows(const Edge& e, int64_t* from, int64_t* to) {
 struct Active {
   const Edge* e;
   double q, step, v;
+  double margin;  // the widest of the rows' margins over the band
   int64_t fixed;  // the column of an edge too flat to interpolate
   int since;
 };
@@ -598,14 +600,14 @@ inline int64_t column(Active& a, double r) {
   const Edge& e = *a.e;
   if (!e.steep) return a.fixed;
   if (a.since == kReseed) seed(a, r);
-  const double v = a.v, q = a.q;
+  const double v = a.v;
   a.q += a.step;
   a.v = e.xi + a.q + 0.5;
   ++a.since;
   if (v > -1e12 && v < 1e12) {
     const int64_t k = static_cast<int64_t>(v);
     const double frac = v - static_cast<double>(k);
-    const double margin = 2e-9 * (1.0 + std::fabs(e.xi) + std::fabs(q));
+    const double margin = a.margin;
     if ((frac > margin && frac < 1.0 - margin) || (frac < -margin && frac > margin - 1.0)) return k;
   }
   return crossing(e, r);
@@ -701,8 +703,29 @@ void fill_polygon_rows(const ClipRect& clip, const float* xs, const float* ys, i
         if (edges[i].steep) seed(a, r0);
       }
     }
+    // q is linear in the row, so its largest size over the band is at an end.
+    for (int i = 0; i < count_active; ++i) {
+      Active& a = active[i];
+      if (!a.e->steep) continue;
+      const double q_end = a.q + static_cast<double>(band_end - row) * a.step;
+      a.margin = 2e-9 * (1.0 + std::fabs(a.e->xi) + std::max(std::fabs(a.q), std::fabs(q_end)));
+    }
     const int kept = std::min(count_active, kMaxCrossings);
     if (count_active > kMaxCrossings && status) *status = 1;
+    if (kept == 2) {
+      // The common band, of a convex polygon: its two edges in registers.
+      Active a = active[0], b = active[1];
+      for (; row <= band_end; ++row) {
+        const double r = static_cast<double>(row);
+        int64_t xa = column(a, r), xb = column(b, r);
+        if (xa > xb) std::swap(xa, xb);
+        if (xa > clip.right || xb < clip.left) continue;
+        xa = std::max<int64_t>(xa, clip.left);
+        xb = std::min<int64_t>(xb, clip.right);
+        sink(static_cast<int32_t>(row), static_cast<int32_t>(xa), static_cast<int32_t>(xb));
+      }
+      continue;
+    }
     for (; row <= band_end; ++row) {
       const double r = static_cast<double>(row);
       for (int i = 0; i < kept; ++i) cross[i] = column(active[i], r);
