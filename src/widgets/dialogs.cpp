@@ -74,8 +74,9 @@ void label_lines(State* s, Frame& f, const char16_t* label, int lines) {
       wide_copy(line, label, kTextCapacity);
     else
       list_entry(label, s->separator, k, line, kTextCapacity);
+    // The label lines have no record; their identifier is no widget's.
     host::HWND w = host::CreateWindowExW(0, u"static", line, host::WS_CHILD | host::WS_VISIBLE | host::SS_LEFT, f.x,
-                                         f.y, f.w, s->line_height, f.window, nullptr,
+                                         f.y, f.w, s->line_height, f.window, reinterpret_cast<host::HMENU>(0xFFFF),
                                          static_cast<host::HINSTANCE>(tor::g_module), nullptr);
     apply_font(s, w);
     f.y += s->line_height;

@@ -162,17 +162,10 @@ TEST(KindsEvents, TableCellsTypedAndActivated) {
   char text[100] = {};
   qqgtbs(t, 1, 1, text);
   EXPECT_STREQ(text, "7");
-#ifdef _WIN32
-  // Posted clicks do not pass the button release through the cell's own
-  // procedure first; the typed change and Enter are reported.
-  EXPECT_EQ(calls().rows, (std::vector<int>{1, 2}));
-  EXPECT_EQ(calls().columns, (std::vector<int>{1, 2}));
-#else
   // The typed change, the release of the button and Enter in the read-only
   // cell; the header cell never.
   EXPECT_EQ(calls().rows, (std::vector<int>{1, 2, 2}));
   EXPECT_EQ(calls().columns, (std::vector<int>{1, 2, 2}));
-#endif
   EXPECT_TRUE(std::all_of(calls().ids.begin(), calls().ids.end(), [&](int id) { return id == t; }));
 }
 

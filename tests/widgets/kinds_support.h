@@ -38,6 +38,8 @@ struct Message {
 std::vector<Message> messages();
 void clear_messages();
 void on_next_dialog(std::function<void(host::HWND)> act);
+// The next system dialog is answered with this button instead (IDCANCEL).
+void answer_next_box(int id);
 
 #else
 
@@ -121,6 +123,7 @@ inline void type(host::HWND w, const char* text) {
 inline void finish() {
   host::HWND main = state()->main_window;
 #ifdef _WIN32
+  qqdque();   // what the input posts in turn comes before the close
   host::PostMessageW(main, host::WM_CLOSE, 0, 0);
 #else
   host::soft::script_close(main);

@@ -19,6 +19,7 @@ struct Watcher {
   std::mutex lock;
   std::vector<Message> seen;
   std::function<void(host::HWND)> action;
+  int answer = 0;
   DWORD thread = 0;
 };
 
@@ -52,6 +53,8 @@ BOOL CALLBACK visit(HWND h, LPARAM self) {
     {
       std::lock_guard<std::mutex> g(me->lock);
       me->seen.push_back({narrow(caption), narrow(text)});
+      if (me->answer) id = me->answer;
+      me->answer = 0;
     }
     PostMessageW(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     for (int k = 0; k < 400 && IsWindow(h); ++k) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -98,6 +101,12 @@ void clear_messages() {
   Watcher& w = watcher();
   std::lock_guard<std::mutex> g(w.lock);
   w.seen.clear();
+}
+
+void answer_next_box(int id) {
+  Watcher& w = watcher();
+  std::lock_guard<std::mutex> g(w.lock);
+  w.answer = id;
 }
 
 void on_next_dialog(std::function<void(host::HWND)> act) {
