@@ -8,6 +8,7 @@
 
 #include "raster/raster.h"
 #include "tordll.h"
+#include "window/gl.h"
 #include "window/window.h"
 
 namespace tor::window {
@@ -190,6 +191,10 @@ TORAPI int TORCALL qqwclr(int colour) {
   if (!d) return 0;
   d->colour_value = colour;
   raster::flush(d, 1);
+  if (d->opengl && d->window) {
+    gl_colour(d, colour);
+    return 0;
+  }
   WindowRecord* w = d->window;
   if (!w || w->palette_mode == 0) return 0;
   const ColourValue c = decode_colour(colour);
@@ -233,7 +238,7 @@ TORAPI int TORCALL qqwvlt(int kind, int* table) {
   }
   d->table_kind = static_cast<uint8_t>(kind);
   WindowRecord* w = d->window;
-  if (!w || w->palette_mode == 0) return 0;
+  if (!w || w->palette_mode == 0 || d->opengl) return 0;
   if (w->palette_mode != 3 && w->dc) {
     host::SetSystemPaletteUse(w->dc, host::SYSPAL_NOSTATIC);
     host::SetSystemPaletteUse(w->dc, host::SYSPAL_STATIC);
@@ -266,6 +271,10 @@ TORAPI int TORCALL qqwfll(int x, int y, int width, int height, int colour) {
   DeviceState* d = g_device;
   if (!d || !d->window || width < 1 || height < 1) return 0;
   qqwclr(colour);
+  if (d->opengl) {
+    gl_fill(d, x, y, width, height);
+    return 0;
+  }
   if (direct(d)) {
     const host::BITMAP& b = d->window->bitmap_info;
     const int64_t x0 = std::max<int64_t>(x, 0), y0 = std::max<int64_t>(y, 0);
@@ -282,6 +291,10 @@ TORAPI int TORCALL qqwers() {
   DeviceState* d = g_device;
   if (!d || !d->window) return 0;
   raster::flush(d, 1);
+  if (d->opengl) {
+    gl_erase(d);
+    return 0;
+  }
   qqwfll(0, 0, d->width, d->height, 0);
   return 0;
 }
@@ -290,7 +303,9 @@ TORAPI int TORCALL qqwpix(int x, int y, int colour) {
   DeviceState* d = g_device;
   if (!d || !d->window) return 0;
   qqwclr(colour);
-  if (direct(d))
+  if (d->opengl)
+    gl_pixel(d, x, y);
+  else if (direct(d))
     direct_pixel(d, x, y);
   else if (d->window->dc)
     host::SetPixel(d->window->dc, x, y, d->window->colour_ref);
@@ -350,6 +365,11 @@ TORAPI int TORCALL qqwpol2(float* xs, float* ys, int* n, int* status) {
   if (!d || !d->window || !xs || !ys || !n || *n < 1) return 0;
   WindowRecord* w = d->window;
   raster::flush(d, 1);
+  if (d->opengl) {
+    const int fill_status = gl_polygon(d, xs, ys, *n);
+    if (status) *status = fill_status;
+    return 0;
+  }
   auto* points = static_cast<host::POINT*>(std::malloc(sizeof(host::POINT) * static_cast<size_t>(*n)));
   if (!points) {
     if (status) *status = 1;
@@ -366,6 +386,10 @@ TORAPI int TORCALL qqwsym(int symbol, int x, int y, int size) {
   if (!d || !d->window || symbol < 0 || symbol > 23) return 0;
   WindowRecord* w = d->window;
   raster::flush(d, 1);
+  if (d->opengl) {
+    gl_symbol(d, symbol, x, y, size);
+    return 0;
+  }
   if (!w->dc) return 0;
   int64_t r = size / 2;
   if (r == 0) r = 1;
@@ -403,6 +427,10 @@ TORAPI int TORCALL qqwftr(int* xs, int* ys, int colour) {
   DeviceState* d = g_device;
   if (!d || !d->window || !xs || !ys) return 0;
   qqwclr(colour);
+  if (d->opengl) {
+    gl_triangle(d, xs, ys);
+    return 0;
+  }
   WindowRecord* w = d->window;
   if (!w->dc) return 0;
   if (ys[0] == ys[1] && ys[1] == ys[2]) {

@@ -8,6 +8,7 @@
 #include "frame/text.h"
 #include "raster/raster.h"
 #include "tordll.h"
+#include "window/gl.h"
 #include "window/window.h"
 
 namespace tor::window {
@@ -54,6 +55,10 @@ void show_saved(const SavedPicture& p, host::HDC target) {
 
 void show_all(DeviceState* d) {
   WindowRecord* w = d->window;
+  if (d->opengl) {
+    gl_show(d);
+    return;
+  }
   if (!w->backing) return;
   for (const WindowSlot& s : w->slots)
     if (s.open) show_slot(s, nullptr);
@@ -160,7 +165,9 @@ void paint(DeviceState* d, host::HWND win) {
   WindowRecord* w = d->window;
   host::PAINTSTRUCT ps{};
   host::HDC dc = host::BeginPaint(win, &ps);
-  if (dc && w->backing) {
+  if (dc && d->opengl) {
+    gl_show(d);
+  } else if (dc && w->backing) {
     for (const WindowSlot& s : w->slots)
       if (s.open && s.window == win) show_slot(s, dc);
     for (int i = 0; i < d->saved_picture_count; ++i)

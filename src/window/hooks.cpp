@@ -1,7 +1,7 @@
 // The window branches of the other subsystems, installed when a window
 // sub-record is first made: the polyline flush, the image writers' row
 // fetch, the depth rendering's pixels and blended groups, and the BDF
-// glyph pixel. OpenGL hooks stay unset: OpenGL windows draw through GDI.
+// glyph pixel, and the depth rendering's OpenGL calls.
 #include <algorithm>
 
 #include "depth/depth.h"
@@ -10,6 +10,7 @@
 #include "images/row_sink.h"
 #include "raster/raster.h"
 #include "tordll.h"
+#include "window/gl.h"
 #include "window/pixels.h"
 #include "window/window.h"
 
@@ -67,6 +68,7 @@ void clear(DeviceState*) { qqwers(); }
 
 int lay_over(DeviceState* d, int32_t left, int32_t top, int32_t right, int32_t bottom) {
   if (!d || !d->window || !d->layer) return 0;
+  if (d->opengl) return gl_lay_over(d, left, top, right, bottom);
   Access a;
   if (!a.begin(d)) return 1;
   const uint8_t background = d->white_background ? 255 : 0;
@@ -103,8 +105,9 @@ void reader_store(const uint8_t* rgb, int32_t x, int32_t y, int32_t n) {
 }
 void reader_fetch(uint8_t* rgb, int32_t x, int32_t y, int32_t n) { qqwrdr(rgb, x, y, -n, 1); }
 
-const depth::WindowHooks kDepthHooks = {plot_rgb, read_rgb, plot_index, clear, lay_over, select_colour,
-                                        nullptr,  nullptr,  nullptr,    nullptr, nullptr, nullptr};
+const depth::WindowHooks kDepthHooks = {plot_rgb,     read_rgb,           plot_index,        clear,
+                                        lay_over,     select_colour,      gl_depth,          gl_line3,
+                                        gl_vertices2, gl_shaded_triangle, gl_index_triangle, gl_blend};
 
 }  // namespace
 

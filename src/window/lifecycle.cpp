@@ -8,6 +8,7 @@
 #include "frame/text.h"
 #include "raster/raster.h"
 #include "tordll.h"
+#include "window/gl.h"
 #include "window/window.h"
 
 namespace tor::window {
@@ -144,6 +145,7 @@ void teardown(DeviceState* d) {
   WindowRecord* w = d ? d->window : nullptr;
   if (!w) return;
   free_titles(w);
+  if (d->opengl) gl_teardown(d);
   const int cur = w->current_slot;
   for (int k = 0; k < kSlots; ++k) {
     WindowSlot& s = w->slots[k];
@@ -214,6 +216,7 @@ TORAPI int TORCALL qqwopn(int code, int* page_w, int* page_h, int* size_mode, in
   const int k = slot_of_code(code);
   w->current_slot = k;
   WindowSlot& s = w->slots[k];
+  if (d->opengl) gl_release_slot(d, k);
   if (s.open) {
     release_slot_context(d, s);
     if (!s.host && s.window) host::DestroyWindow(s.window);
@@ -272,6 +275,7 @@ TORAPI int TORCALL qqwopn(int code, int* page_w, int* page_h, int* size_mode, in
   if (client_h) *client_h = wh;
   s.device_width = s.last_client_width = ww;
   s.device_height = s.last_client_height = wh;
+  if (d->opengl) d->opengl = win ? gl_setup(d, win, ww, wh) : 0;
   if (w->host_flag && win) {
     release_saved_picture(d, win);
     setup_surface(d, win);
@@ -304,8 +308,7 @@ TORAPI int TORCALL qqwini(int code, int* page_w, int* page_h, int* size_mode, in
   if (!w->class_registered) register_class(d);
   w->palette_resolution = resolution ? static_cast<uint8_t>(*resolution) : 0;
   w->main_slot = slot_of_code(code);
-  // Code 81 asks for OpenGL, which this port draws through GDI instead.
-  d->opengl = 0;
+  d->opengl = code == 81 ? 1 : 0;
   if (!w->initialised) make_palette_and_pen(d);
   if (w->palette_mode == 3) {
     const uint8_t v = d->white_background ? 255 : 0;
@@ -342,6 +345,7 @@ TORAPI int TORCALL qqwsel(int n) {
   const WindowSlot& o = w->slots[old];
   if (!o.user_title && o.open && !o.host) set_slot_title(d, old, "", true);
   if (!s.user_title && s.window) set_slot_title(d, k, " / Working", false);
+  if (d->opengl) gl_select_slot(d, k);
   return 0;
 }
 
@@ -354,6 +358,7 @@ TORAPI int TORCALL qqwcls(int n) {
   s.open = 0;
   std::free(s.user_title);
   s.user_title = nullptr;
+  if (d->opengl) gl_close_slot(d, n - 1);
   release_slot_context(d, s);
   host::HWND win = s.window;
   // A host window belongs to its caller.

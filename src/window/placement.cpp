@@ -7,6 +7,7 @@
 
 #include "frame/text.h"
 #include "tordll.h"
+#include "window/gl.h"
 #include "window/window.h"
 
 namespace tor::window {
@@ -92,6 +93,10 @@ void setup_surface(DeviceState* d, host::HWND win) {
   host::DPtoLP(window_dc, &size, 1);
   w->client_width = s.client_width = size.x;
   w->client_height = s.client_height = size.y;
+  if (d->opengl) {
+    host::ReleaseDC(win, window_dc);
+    return;
+  }
   host::HDC dc;
   host::HGDIOBJ old_bitmap = nullptr;
   if (w->backing) {

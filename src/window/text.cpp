@@ -8,6 +8,7 @@
 
 #include "fonts/char_map.h"
 #include "tordll.h"
+#include "window/gl.h"
 #include "window/window.h"
 
 namespace tor::window {
@@ -123,6 +124,7 @@ using namespace tor::window;
 
 TORAPI int TORCALL qqwfnt(const char* name, int height, int angle, int* widths, int* charset) {
   DeviceState* d = g_device;
+  if (d && d->window && d->opengl && !gl_font_pending()) return gl_font(name, height, angle, widths, charset);
   if (!charset) return 0;
   const int32_t s = *charset;
   *charset = 1;
@@ -183,6 +185,10 @@ TORAPI int TORCALL qqwcha(int code, int x, int y, int unused) {
 TORAPI int TORCALL qqwcha2(int code, int x, int y, int identity, int unused) {
   (void)unused;
   DeviceState* d = g_device;
+  if (d && d->window && d->opengl) {
+    gl_char(d, code_mapping(code, identity != 0), x, y);
+    return 0;
+  }
   if (!d || !d->window || !d->window->dc) return 0;
   draw_char(d->window, code_mapping(code, identity != 0), x, y);
   return 0;

@@ -28,7 +28,8 @@ struct Format {
   BYTE depth_bits, stencil_bits;
 };
 
-// Every format is 32-bit RGBA (blue, green, red, alpha in memory order).
+// Every format is 32-bit colour without destination alpha, as the system's
+// generic formats are: blended pixels read back opaque.
 constexpr DWORD kWindowGl = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
 const Format kFormats[] = {
     {kWindowGl | PFD_DOUBLEBUFFER | PFD_SWAP_COPY, 24, 8},
@@ -97,7 +98,6 @@ void describe(int i, PIXELFORMATDESCRIPTOR* p) {
   p->cRedBits = 8, p->cRedShift = 16;
   p->cGreenBits = 8, p->cGreenShift = 8;
   p->cBlueBits = 8, p->cBlueShift = 0;
-  p->cAlphaBits = 8, p->cAlphaShift = 24;
   p->cDepthBits = f.depth_bits;
   p->cStencilBits = f.stencil_bits;
   p->iLayerType = PFD_MAIN_PLANE;
@@ -124,8 +124,23 @@ void show_front(Context* c) {
   }
 }
 
+void bind_buffers(Context* c) {
+  if (!c->double_buffer) return;
+  const bool draw_back = c->draw == GL_BACK || c->draw == GL_BACK_LEFT;
+  const bool read_back = c->read == GL_BACK || c->read == GL_BACK_LEFT;
+  ::glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_back ? c->fbo : 0);
+  ::glBindFramebuffer(GL_READ_FRAMEBUFFER, read_back ? c->fbo : 0);
+}
+
 void finish_and_show(Context* c) {
-  ::glFinish();
+  // Mesa hands the front buffer out only while it is the draw framebuffer.
+  if (c->double_buffer) {
+    ::glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    ::glFinish();
+    bind_buffers(c);
+  } else {
+    ::glFinish();
+  }
   show_front(c);
   c->dirty = false;
 }
@@ -136,20 +151,12 @@ bool make_mesa_current(Context* c) {
   return true;
 }
 
-void bind_buffers(Context* c) {
-  if (!c->double_buffer) return;
-  const bool draw_back = c->draw == GL_BACK || c->draw == GL_BACK_LEFT;
-  const bool read_back = c->read == GL_BACK || c->read == GL_BACK_LEFT;
-  ::glBindFramebuffer(GL_DRAW_FRAMEBUFFER, draw_back ? c->fbo : 0);
-  ::glBindFramebuffer(GL_READ_FRAMEBUFFER, read_back ? c->fbo : 0);
-}
-
 // Puts what the window shows into a freshly sized front buffer, as a window's
 // front buffer starts with the window's picture.
 void load_window_picture(Context* c) {
   Window* w = window_of(c->window);
   Window* top = w ? top_level_of(w) : nullptr;
-  std::vector<uint8_t> rows(size_t(c->width) * size_t(c->height) * 4, 0);
+  std::vector<uint8_t> rows(size_t(c->width) * size_t(c->height) * 3, 0);
   if (top && top->surface) {
     Bitmap* b = top->surface.get();
     POINT wo = window_origin_on_screen(w), to = window_origin_on_screen(top);
@@ -160,8 +167,8 @@ void load_window_picture(Context* c) {
         const int bx = ox + x, by = oy + y;
         if (bx < 0 || by < 0 || bx >= b->width || by >= b->height) continue;
         COLORREF col = pixel_to_colour(b->bpp, b->get(bx, by), b);
-        uint8_t* p = rows.data() + (size_t(c->height - 1 - y) * size_t(c->width) + size_t(x)) * 4;
-        p[0] = GetRValue(col), p[1] = GetGValue(col), p[2] = GetBValue(col), p[3] = 255;
+        uint8_t* p = rows.data() + (size_t(c->height - 1 - y) * size_t(c->width) + size_t(x)) * 3;
+        p[0] = GetRValue(col), p[1] = GetGValue(col), p[2] = GetBValue(col);
       }
   }
   ::glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -184,7 +191,7 @@ void load_window_picture(Context* c) {
   ::glClearDepth(1.0);
   ::glClear(GL_DEPTH_BUFFER_BIT);
   ::glWindowPos2i(0, 0);
-  ::glDrawPixels(c->width, c->height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  ::glDrawPixels(c->width, c->height, GL_RGB, GL_UNSIGNED_BYTE, rows.data());
   if (c->double_buffer) {
     ::glBindFramebuffer(GL_DRAW_FRAMEBUFFER, c->fbo);
     ::glClear(GL_DEPTH_BUFFER_BIT);
@@ -222,7 +229,7 @@ bool bind_to(Context* c, HWND hw, Window* w) {
       ::glGenRenderbuffers(1, &c->depth_rb);
     }
     ::glBindRenderbuffer(GL_RENDERBUFFER, c->colour_rb);
-    ::glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    ::glRenderbufferStorage(GL_RENDERBUFFER, GL_RGB8, width, height);
     ::glBindRenderbuffer(GL_RENDERBUFFER, c->depth_rb);
     ::glRenderbufferStorage(GL_RENDERBUFFER, kFormats[c->format - 1].stencil_bits ? GL_DEPTH24_STENCIL8 : GL_DEPTH_COMPONENT16,
                             width, height);
@@ -382,6 +389,8 @@ HGLRC wglCreateContext(HDC dc) {
   c->format = format;
   c->double_buffer = (f.flags & PFD_DOUBLEBUFFER) != 0;
   c->draw = c->read = c->double_buffer ? GL_BACK : GL_FRONT;
+  // Mesa's software renderer draws 3-byte pixels wrongly: 4-byte ones, the
+  // alpha byte unused.
   c->mesa = OSMesaCreateContextExt(OSMESA_RGBA, f.depth_bits, f.stencil_bits, 0, nullptr);
   if (!c->mesa) {
     SetLastError(8);
