@@ -218,13 +218,6 @@ void redraw(HWND w, UINT owner_action) {
 
 // ---------------------------------------------------------------- behaviour
 
-void set_pushed(HWND w, bool pushed) {
-  ButtonState& s = state(w);
-  if (s.pushed == pushed) return;
-  s.pushed = pushed;
-  redraw(w, ODA_SELECT);
-}
-
 void set_check(HWND w, WPARAM check) {
   DWORD t = type_of(w);
   WPARAM top = max_check(t);
@@ -262,7 +255,7 @@ void clear_group(HWND w) {
 void press(HWND w) {
   ButtonState& s = state(w);
   s.pressing = true;
-  set_pushed(w, true);
+  SendMessageW(w, BM_SETSTATE, TRUE, 0);
   SetCapture(w);
 }
 
@@ -273,7 +266,7 @@ void release(HWND w, bool inside) {
   if (!s.pressing) return;
   s.pressing = false;
   bool was_pushed = s.pushed;
-  set_pushed(w, false);
+  SendMessageW(w, BM_SETSTATE, FALSE, 0);
   if (GetCapture() == w) ReleaseCapture();
   if (!was_pushed || !inside || !window_of(w)) return;
   DWORD t = type_of(w);
@@ -328,7 +321,7 @@ LRESULT HOST_CALLBACK button_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       press(w);
       return 0;
     case WM_MOUSEMOVE:
-      if (state(w).pressing && GetCapture() == w) set_pushed(w, inside_client(w, lp));
+      if (state(w).pressing && GetCapture() == w) SendMessageW(w, BM_SETSTATE, inside_client(w, lp), 0);
       return 0;
     case WM_LBUTTONUP: release(w, inside_client(w, lp)); return 0;
     case WM_KEYDOWN:
@@ -342,7 +335,7 @@ LRESULT HOST_CALLBACK button_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
         ButtonState& s = state(w);
         if (s.pressing) {
           s.pressing = false;
-          set_pushed(w, false);
+          if (s.pushed) SendMessageW(w, BM_SETSTATE, FALSE, 0);
         }
       }
       return 0;
@@ -379,7 +372,11 @@ LRESULT HOST_CALLBACK button_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       ButtonState& s = state(w);
       return LRESULT(s.check | (s.pushed ? BST_PUSHED : 0) | (s.focus ? BST_FOCUS : 0));
     }
-    case BM_SETSTATE: set_pushed(w, wp != 0); return 0;
+    case BM_SETSTATE:
+      // Drawn again even when the state stays, as Win32 does.
+      state(w).pushed = wp != 0;
+      redraw(w, ODA_SELECT);
+      return 0;
     case BM_SETSTYLE: {
       LONG_PTR style = GetWindowLongPtrW(w, GWL_STYLE);
       SetWindowLongPtrW(w, GWL_STYLE, (style & ~LONG_PTR(0xFFFF)) | LONG_PTR(wp & 0xFFFF));

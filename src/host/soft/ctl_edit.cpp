@@ -189,7 +189,11 @@ void replace_selection(HWND w, std::u16string insert, bool can_undo) {
     }
   }
   if (insert.empty() && a == b) {
+    // Nothing changes, but the parent hears of the attempt as on Win32.
     if (cut) notify(w, EN_MAXTEXT);
+    if (!window_of(w)) return;
+    notify(w, EN_UPDATE);
+    if (window_of(w)) notify(w, EN_CHANGE);
     return;
   }
   if (can_undo) {
