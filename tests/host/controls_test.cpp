@@ -4,6 +4,7 @@
 // they paint (through WM_PRINTCLIENT into a memory bitmap). On the soft host
 // the input is injected through soft.h; on Win32 it is posted to the
 // control as the input queue would deliver it.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -470,6 +471,52 @@ TEST_F(Controls, ColourRequestsPaintTheBackgroundAndText) {
   DeleteObject(red);
 }
 
+TEST_F(Controls, EachKindAsksForItsColours) {
+  // Check boxes and radio buttons ask as statics do, push buttons as
+  // buttons; an edit that cannot be typed into asks as a static.
+  struct Case { const WCHAR* cls; DWORD style; bool disabled; UINT asks; };
+  const Case cases[] = {
+      {u"static", SS_LEFT, false, WM_CTLCOLORSTATIC},   {u"button", BS_PUSHBUTTON, false, WM_CTLCOLORBTN},
+      {u"button", BS_OWNERDRAW, false, WM_CTLCOLORBTN}, {u"button", BS_AUTOCHECKBOX, false, WM_CTLCOLORSTATIC},
+      {u"button", BS_RADIOBUTTON, false, WM_CTLCOLORSTATIC}, {u"edit", ES_AUTOHSCROLL, false, WM_CTLCOLOREDIT},
+      {u"edit", ES_AUTOHSCROLL | ES_READONLY, false, WM_CTLCOLORSTATIC},
+      {u"edit", ES_AUTOHSCROLL, true, WM_CTLCOLORSTATIC},
+  };
+  for (const Case& k : cases) {
+    HWND c = make(k.cls, u"Colour", k.style, 10, 10, 100, 24, 3);
+    if (k.disabled) EnableWindow(c, FALSE);
+    notes().clear();
+    Picture p(c);
+    int asked_kinds = 0;
+    for (UINT m : {WM_CTLCOLORSTATIC, WM_CTLCOLORBTN, WM_CTLCOLOREDIT}) asked_kinds += asked(m, c);
+    EXPECT_TRUE(asked(k.asks, c)) << k.style;
+    EXPECT_EQ(asked_kinds, 1) << k.style;
+    DestroyWindow(c);
+  }
+}
+
+TEST_F(Controls, TextAlignment) {
+  // Where the text's black pixels lie: the left, middle or right third.
+  struct Case { const WCHAR* cls; DWORD style; int third; };
+  const Case cases[] = {
+      {u"static", SS_LEFT, 0},          {u"static", SS_CENTER, 1},          {u"static", SS_RIGHT, 2},
+      {u"edit", ES_LEFT, 0},            {u"edit", ES_CENTER, 1},            {u"edit", ES_RIGHT, 2},
+      {u"button", BS_PUSHBUTTON, 1},    {u"button", BS_PUSHBUTTON | BS_LEFT, 0},
+      {u"button", BS_PUSHBUTTON | BS_RIGHT, 2},
+  };
+  for (const Case& k : cases) {
+    HWND c = make(k.cls, u"Text", k.style, 10, 10, 180, 24, 4);
+    Picture p(c);
+    int lo = p.w, hi = -1;
+    for (int y = 0; y < p.h; ++y)
+      for (int x = 0; x < p.w; ++x)
+        if ((GetPixel(p.dc, x, y) & 0xFFFFFF) == 0) lo = std::min(lo, x), hi = std::max(hi, x);
+    ASSERT_GE(hi, lo) << k.style;
+    EXPECT_EQ((lo + hi) / 2 * 3 / p.w, k.third) << k.style;
+    DestroyWindow(c);
+  }
+}
+
 TEST_F(Controls, PicturesShowCheckAndFocus) {
   HWND box = make(u"button", u"Check", BS_AUTOCHECKBOX, 10, 10, 100, 20, 1);
   Picture off(box);
@@ -667,6 +714,22 @@ TEST_F(Controls, PasswordShowsStarsAndKeepsTheText) {
   EXPECT_EQ(text_of(secret), u"abc");
   Picture a(secret), b(stars);
   EXPECT_TRUE(a.same_as(b));
+}
+
+TEST_F(Controls, WindowLongsOf32Bits) {
+  HWND c = make(u"static", u"", SS_LEFT, 0, 0, 10, 10, 77);
+  EXPECT_EQ(GetWindowLongW(c, GWL_ID), 77);
+  EXPECT_EQ(SetWindowLongW(c, GWL_ID, 78), 77);
+  EXPECT_EQ(GetDlgCtrlID(c), 78);
+  EXPECT_TRUE(GetWindowLongW(c, GWL_STYLE) & LONG(WS_CHILD));
+  if (sizeof(void*) > 4) {
+    // A procedure does not fit: asking for one fails rather than cutting it.
+    SetLastError(0);
+    EXPECT_EQ(GetWindowLongW(c, GWL_WNDPROC), 0);
+    EXPECT_EQ(GetLastError(), 1413u);
+  } else {
+    EXPECT_NE(GetWindowLongW(c, GWL_WNDPROC), 0);
+  }
 }
 
 TEST_F(Controls, FontMessages) {
