@@ -95,15 +95,19 @@ int create_labelled_text(int parent, const char* label, const char* text, int pe
   const int p = parent - 1;
   const int label_index = add_leaf(s, kLabel, p);
   Placement pl = place(s, p, s->line_height * 3 / 2);
-  host::HWND lw = create_child(s, label_index, u"static", wide_label, kChild | host::SS_LEFT, pl);
+  if (percent < 0) percent = 0;
+  if (percent > 100) percent = 100;
+  const int fw = static_cast<int>(static_cast<long long>(pl.width) * percent / 100);
+  // The label keeps to the part left of the field: a static under the edit
+  // would paint over it.
+  Placement lp{pl.x, pl.y, pl.width - fw, pl.height};
+  host::HWND lw = create_child(s, label_index, u"static", wide_label, kChild | host::SS_LEFT, lp);
+  s->widgets[label_index].width = pl.width;
   std::free(wide_label);
   apply_font(s, lw);
   const int index = add_leaf(s, kLabelledText, p);
   s->widgets[index].data1 = ptr_slot(buffer);
   s->widgets[index].data2 = mask;
-  if (percent < 0) percent = 0;
-  if (percent > 100) percent = 100;
-  const int fw = static_cast<int>(static_cast<long long>(pl.width) * percent / 100);
   Placement fp{pl.x + pl.width - fw, pl.y, fw, pl.height};
   host::HWND w = create_child(s, index, u"edit", buffer, field_style(s), fp);
   s->widgets[index].width = pl.width;

@@ -66,9 +66,10 @@ inline w::Widget& widget(int id) { return state()->widgets[id - 1]; }
 // A dialog from scratch: the state of earlier tests released, options that
 // a test changes back at their defaults, closing the window means OK (so
 // that a headless wait that closes the window ends the dialog normally).
-inline int open_dialog(int arrangement = 0) {
+inline int open_dialog(int arrangement = 0, const char* title = nullptr) {
   qqdfree();
   clear_messages();
+  if (title) qqdtit(title);
 #ifndef _WIN32
   host::soft::clear_input();
   host::soft::set_idle_policy(host::soft::IdlePolicy::close_windows);

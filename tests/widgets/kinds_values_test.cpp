@@ -228,8 +228,10 @@ TEST(KindsValues, TextFields) {
   host::RECT lr{}, fr{};
   host::GetWindowRect(window_of(labelled - 1), &lr);
   host::GetWindowRect(window_of(labelled), &fr);
-  EXPECT_EQ(fr.right, lr.right);
-  EXPECT_EQ(fr.right - fr.left, (lr.right - lr.left) * 60 / 100);
+  const int whole = widget(labelled).width;
+  EXPECT_EQ(fr.right - fr.left, whole * 60 / 100);
+  EXPECT_EQ(fr.right, lr.left + whole);
+  EXPECT_EQ(lr.right, fr.left);   // the label text sits left of the field
   EXPECT_EQ(qqstxt(digits, "12a"), 1);
   EXPECT_EQ(qqstxt(digits, "123"), 0);
   qqgtxt(digits, text);
