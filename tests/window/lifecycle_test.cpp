@@ -27,7 +27,20 @@ TEST(Placement, DefaultSizesAndPositions) {
       {76, 0, 3000, 2100, (1280 - 853) / 2 - 4, (1024 - 597) / 2 - 4 - 11, 853, 597},
       {78, 0, 3000, 2100, 164, 153, 853, 597},
       {80, 0, 2100, 3000, 1280 - 696 - 8, 1024 - 994 - 8 - 22, 696, 994},
-      {80, 0, 3000, 2100, 0, 1024 - 892 - 8 - 22, 1272, 890},
+      {80, 0, 3000, 2100, 0, 1024 - 890 - 8 - 22, 1272, 890},
+      {77, 0, 3000, 2100, 84, 89, 853, 597},    // cascaded by sixteenths of the screen
+      {79, 0, 3000, 2100, 244, 217, 853, 597},
+      {81, 0, 3000, 2100, 419, 397, 853, 597},  // the small default size, bottom right
+      {76, 10, 3000, 2100, 419, 397, 853, 597},  // position mode 1 for any code
+      {75, 20, 3000, 2100, 419, 0, 853, 597},    // 2: top right
+      {79, 30, 3000, 2100, 0, 0, 853, 597},      // 3: top left, no cascade
+      {73, 40, 3000, 2100, 0, 397, 853, 597},    // 4: bottom left
+      {78, 50, 3000, 2100, 209, 198, 853, 597},  // 5: centred
+      {80, 50, 3000, 2100, 0, 52, 1272, 890},
+      {76, 100, 3000, 2100, 213, 213, 853, 597},   // border mode: no frame or caption anywhere
+      {78, 100, 3000, 2100, 160, 127, 853, 597},
+      {80, 100, 2100, 3000, 563, 0, 717, 1024},
+      {74, 112, 3000, 2100, 427, 427, 853, 597},   // with position mode 1 and a white background
       {74, 10, 3000, 2100, 1280 - 853 - 8, 1024 - 597 - 8 - 22, 853, 597},  // position mode 1: bottom right
       {72, 30, 3000, 2100, 0, 0, 853, 597},                                   // 3: top left
       {72, 50, 3000, 2100, (1280 - 853) / 2 - 4, (1024 - 597) / 2 - 4 - 11, 853, 597},
@@ -37,12 +50,6 @@ TEST(Placement, DefaultSizesAndPositions) {
     fresh();
     Opened o = open_main(c.code, c.page_w, c.page_h, 0, 0, c.options);
     SCOPED_TRACE(testing::Message() << "code " << c.code << " options " << c.options);
-    if (c.code == 80 && c.page_w > c.page_h) {
-      // width = sw - 2 fx, height from the aspect ratio
-      EXPECT_EQ(o.width, 1272);
-      EXPECT_EQ(o.height, static_cast<int>(1272 / (3000.0 / 2100.0) + 0.5));
-      continue;
-    }
     EXPECT_EQ(o.width, c.width);
     EXPECT_EQ(o.height, c.height);
     EXPECT_EQ(o.x, c.x);
@@ -56,7 +63,30 @@ TEST(Placement, DefaultSizesAndPositions) {
     const int frame = c.options >= 100 ? 0 : 4, caption = c.options >= 100 ? 0 : 22;
     EXPECT_EQ(r.right - r.left, c.width + 2 * frame);
     EXPECT_EQ(r.bottom - r.top, c.height + 2 * frame + caption);
-    EXPECT_EQ(title_of(main_window()), c.options >= 100 ? " " : "TORVEK " + std::to_string(c.code - 71 > 8 ? 1 : c.code - 71) + " / Working");
+    const std::string base = c.code == 81 ? "TORVEK GL " : "TORVEK ";
+    EXPECT_EQ(title_of(main_window()), c.options >= 100 ? " " : base + std::to_string(c.code - 71 > 8 ? 1 : c.code - 71) + " / Working");
+  }
+  fresh();
+}
+
+// Size mode 2: the caller's size, cut to the screen, at the device's place.
+TEST(Placement, CallerSizeAtTheDefaultPosition) {
+  const Placement cases[] = {
+      {76, 0, 300, 200, 486, 397, 300, 200},
+      {78, 0, 300, 200, 164, 153, 300, 200},
+      {72, 0, 5000, 5000, 0, 0, 1272, 994},  // the whole screen with its frame and caption
+      {73, 100, 5000, 5000, 0, 0, 1280, 1024},
+  };
+  for (const Placement& c : cases) {
+    fresh();
+    Opened o = open_main(c.code, 3000, 2100, 2, 0, c.options, c.page_w, c.page_h, 7, 7);
+    SCOPED_TRACE(testing::Message() << "code " << c.code << " size " << c.page_w);
+    EXPECT_EQ(o.width, c.width);
+    EXPECT_EQ(o.height, c.height);
+    EXPECT_EQ(o.x, c.x);
+    EXPECT_EQ(o.y, c.y);
+    EXPECT_EQ(o.client_w, c.width);
+    EXPECT_EQ(o.client_h, c.height);
   }
   fresh();
 }
