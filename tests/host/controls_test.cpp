@@ -707,6 +707,36 @@ TEST_F(Controls, ReadOnlyLimitAndWidth) {
   EXPECT_EQ(selection(scrolling), std::make_pair(DWORD(60), DWORD(60)));
 }
 
+TEST_F(Controls, ScrollsToKeepTheCaretInView) {
+  // Blanks then a word: the word shows only when the text scrolled to it.
+  HWND e = edit(ES_AUTOHSCROLL, 60);
+  SetFocus(e);
+  pump();
+  type("                                        END");
+  pump();
+  Picture at_end(e);
+  press(VK_HOME);
+  Picture at_start(e);
+  RECT inside{2, 2, 58, 20};
+  EXPECT_GT(at_end.count(RGB(0, 0, 0), inside), 20);
+  EXPECT_LT(at_start.count(RGB(0, 0, 0), inside), 16) << "only the caret";
+}
+
+TEST_F(Controls, TypingUndoesAsOneRun) {
+  HWND e = edit(ES_AUTOHSCROLL);
+  SetWindowTextW(e, u"keep");
+  SetFocus(e);
+  SendMessageW(e, EM_SETSEL, 4, 4);
+  EXPECT_FALSE(SendMessageW(e, EM_CANUNDO, 0, 0));
+  type(" me");
+  pump();
+  EXPECT_TRUE(SendMessageW(e, EM_CANUNDO, 0, 0));
+  EXPECT_TRUE(SendMessageW(e, EM_UNDO, 0, 0));
+  EXPECT_EQ(text_of(e), u"keep");
+  SendMessageW(e, EM_UNDO, 0, 0);
+  EXPECT_EQ(text_of(e), u"keep me") << "a second undo takes the first back";
+}
+
 TEST_F(Controls, PasswordShowsStarsAndKeepsTheText) {
   HWND secret = make(u"edit", u"abc", ES_PASSWORD, 10, 10, 100, 22, 1);
   HWND stars = make(u"edit", u"***", 0, 10, 40, 100, 22, 2);

@@ -32,6 +32,10 @@ struct EditState {
   bool can_undo = false;
   std::u16string undo_text;
   size_t undo_anchor = 0, undo_caret = 0;
+  // Keys typed (or deleted) one after another undo together: the kind of the
+  // run (0 none, 1 typing, 2 deleting) and where it stands.
+  int run = 0;
+  size_t run_end = 0;
 };
 
 std::map<HWND, EditState>& edits() {
@@ -196,11 +200,15 @@ void replace_selection(HWND w, std::u16string insert, bool can_undo) {
     if (window_of(w)) notify(w, EN_CHANGE);
     return;
   }
-  if (can_undo) {
+  int kind = !insert.empty() && a == b ? 1 : insert.empty() && b - a == 1 ? 2 : 0;
+  bool continues = kind != 0 && kind == s->run && s->can_undo && (a == s->run_end || b == s->run_end);
+  if (can_undo && !continues) {
     s->undo_text = t;
     s->undo_anchor = s->anchor, s->undo_caret = s->caret;
     s->can_undo = true;
   }
+  s->run = can_undo ? kind : 0;
+  s->run_end = a + insert.size();
   set_text_of(w, next);
   s->anchor = s->caret = a + insert.size();
   s->modified = true;
@@ -218,6 +226,7 @@ bool read_only(HWND w) { return (style_of(w) & ES_READONLY) != 0; }
 void move_caret(HWND w, size_t pos, bool extend) {
   EditState* s = state(w);
   if (!s) return;
+  s->run = 0;
   s->caret = pos;
   if (!extend) s->anchor = pos;
   changed_view(w);
@@ -266,6 +275,7 @@ void undo(HWND w) {
   set_text_of(w, s->undo_text);
   s->anchor = s->undo_anchor, s->caret = s->undo_caret;
   s->undo_text = now, s->undo_anchor = na, s->undo_caret = nc;  // undo undoes itself
+  s->run = 0;
   s->modified = true;
   changed_view(w);
   notify(w, EN_UPDATE);
@@ -519,6 +529,7 @@ LRESULT HOST_CALLBACK edit_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
       if (!s) return 0;
       size_t len = text_of(w).size();
       DWORD start = DWORD(wp), end = DWORD(lp);
+      s->run = 0;
       if (start == DWORD(-1)) {
         s->anchor = s->caret;
       } else {
