@@ -658,10 +658,15 @@ host::LRESULT HOST_CALLBACK widget_procedure(host::HWND w, host::UINT message, h
           s->close_ends_process = 0;
         }
         if (s->widgets[i].frame) {
+          host::ShowWindow(s->widgets[i].frame, host::SW_HIDE);
           host::DestroyWindow(s->widgets[i].frame);
           return 0;
         }
       }
+      // Hidden before it goes, so that it disappears at once (a window
+      // destroyed while shown can keep the display waiting).
+      if (!(static_cast<host::DWORD>(host::GetWindowLongW(w, host::GWL_STYLE)) & host::WS_CHILD))
+        host::ShowWindow(w, host::SW_HIDE);
       break;
     }
     case host::WM_HSCROLL:

@@ -308,7 +308,9 @@ TORAPI int TORCALL qqdfin() {
   run_loop();
 
   if (s->destroy_after_loop) {
-    host::DestroyWindow(s->outer_frame ? s->outer_frame : s->main_window);
+    host::HWND top = s->outer_frame ? s->outer_frame : s->main_window;
+    host::ShowWindow(top, host::SW_HIDE);
+    host::DestroyWindow(top);
     s->destroy_after_loop = 0;
     drop_stale_quit();
   }
