@@ -269,3 +269,96 @@ TEST(KindsValues, DrawWidgetsAreSizedByTheirFactor) {
   EXPECT_EQ(shown(), std::vector<std::string>{"swgdrw: >>>> Non positive paramter!"});
   finish();
 }
+
+TEST(KindsValues, SizesOfLabelsAndSeparators) {
+  int main = open_dialog();
+  int row = -1, label = -1, sep = -1;
+  qqdbas(main, 1, &row);
+  qqdlab(row, "In a row", &label);
+  qqdsep(main, &sep);
+  const int lh = state()->line_height;
+  EXPECT_EQ(widget(label).width, w::default_width_pixels(state()));
+  EXPECT_EQ(widget(label).height, lh);
+  // A horizontal separator in the vertical main widget: half a line high,
+  // as wide as the main widget.
+  const w::SeparatorBlock* b = w::slot_ptr<w::SeparatorBlock>(widget(sep).data1);
+  EXPECT_EQ(b->height, lh / 2);
+  EXPECT_EQ(b->width, w::block_of(state(), main - 1)->width);
+  EXPECT_EQ(b->vertical, 0);
+  finish();
+  int none = -1;
+  EXPECT_EQ(qqdsep(1, &none), 1);
+  EXPECT_EQ(shown(), std::vector<std::string>{"wgsep: >>>> No call to wgini before!"});
+}
+
+TEST(KindsValues, IconsImagesAndTooltips) {
+  int main = open_dialog();
+  int icon = -1, tipped = -1, bare = -1, missing = -1, image = -1;
+  qqdopt(32512, 20);   // the application icon of the system
+#ifndef _WIN32
+  const int before = host::soft::object_counts().windows;
+#endif
+  ASSERT_EQ(qqdpicon(main, "With a tip", 0, 0, "", &tipped), 0);
+#ifndef _WIN32
+  const int with_tip = host::soft::object_counts().windows - before;
+#endif
+  ASSERT_EQ(qqdpicon(main, "", 0, 0, "", &bare), 0);
+#ifndef _WIN32
+  // The button and its tooltip, then the button alone.
+  EXPECT_EQ(with_tip, 2);
+  EXPECT_EQ(host::soft::object_counts().windows - before, 3);
+#endif
+  qqdicon(main, "", 0, 0, "", &icon);
+  EXPECT_GT(widget(icon).height, 0);   // the icon's own height
+  qqdopt(-1, 20);
+  EXPECT_EQ(qqdicon(main, "", 32, 32, "no such icon.ico", &missing), 1);
+  EXPECT_EQ(missing, -1);
+  EXPECT_EQ(qqdimg(main, "", nullptr, 4, 4, &image), 1);
+  EXPECT_EQ(shown(), (std::vector<std::string>{"wgicon: >>>> Icon could not be loaded!",
+                                               "wgimg: >>>> Cannot create bitmap!"}));
+  finish();
+}
+
+TEST(KindsValues, FileFieldsShareOneFileMenu) {
+  int main = open_dialog();
+  int a = -1, b = -1;
+  qqdfil(main, "Open data", "data.txt", "*.txt   ", &a);
+  qqdfil(main, "Open plot", "plot.dat", "*.dat", &b);
+  host::HMENU bar = host::GetMenu(state()->main_window);
+  ASSERT_TRUE(bar);
+  // "&Exit", "File", "&Help": one File menu with both entries.
+  ASSERT_EQ(host::GetMenuItemCount(bar), 3);
+  host::HMENU file = host::GetSubMenu(bar, 1);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(host::GetMenuItemCount(file), 2);
+  EXPECT_EQ(host::GetMenuItemID(file, 1), static_cast<host::UINT>(b - 2));
+  EXPECT_EQ(std::u16string(w::slot_ptr<char16_t>(widget(a).data2)), u"*.txt");   // trailing blanks gone
+  char name[300] = {};
+  qqgfil(a, name);
+  EXPECT_STREQ(name, "data.txt");
+  qqsfil(b, "other.dat");
+  qqgfil(b, name);
+  EXPECT_STREQ(name, "other.dat");
+  EXPECT_EQ(qqgfil(main, name), 1);
+  EXPECT_EQ(shown(), std::vector<std::string>{"gwgfil: >>>> Not allowed ID!"});
+  finish();
+}
+
+TEST(KindsValues, DrawWidgetScrollBars) {
+  int main = open_dialog();
+  qqdtyp(1, 3);
+  int draw = -1;
+  qqddraw(main, &draw);
+  qqdtyp(0, 3);
+  int flag = -1;
+  qqddcxid(reinterpret_cast<tor_addr>(window_of(draw)), 0, 0, 0, &flag);
+  EXPECT_EQ(flag, 1);
+  qqsscl(draw, "30.6");
+  qqsscl(-draw, "250");   // clamped to the range
+  int value = -1, decimals = -1;
+  qqgscl(draw, &value, &decimals);
+  EXPECT_EQ(value, 31);
+  qqgscl(-draw, &value, &decimals);
+  EXPECT_EQ(value, 100);
+  finish();
+}

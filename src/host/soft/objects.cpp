@@ -196,6 +196,8 @@ uint32_t Bitmap::get(int x, int y) const {
 }
 
 void Bitmap::set(int x, int y, uint32_t v) {
+  // Frames and glyphs of windows smaller than themselves reach past the edge.
+  if (x < 0 || y < 0 || x >= width || y >= height) return;
   uint8_t* r = row(y);
   switch (bpp) {
     case 1: {
