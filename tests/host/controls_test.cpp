@@ -451,6 +451,33 @@ TEST_F(Controls, StaticImagesOfTheirOwnKind) {
   DeleteObject(bmp);
 }
 
+TEST_F(Controls, ButtonShowsItsBitmap) {
+  HDC screen = GetDC(nullptr);
+  HBITMAP red = CreateCompatibleBitmap(screen, 10, 10), blue = CreateCompatibleBitmap(screen, 10, 10);
+  HDC mem = CreateCompatibleDC(screen);
+  ReleaseDC(nullptr, screen);
+  HGDIOBJ old = SelectObject(mem, red);
+  HBRUSH r = CreateSolidBrush(RGB(255, 0, 0)), b = CreateSolidBrush(RGB(0, 0, 255));
+  RECT all{0, 0, 10, 10};
+  FillRect(mem, &all, r);
+  SelectObject(mem, blue);
+  FillRect(mem, &all, b);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  HWND button = make(u"button", u"", BS_PUSHBUTTON | BS_BITMAP, 10, 10, 60, 30, 1);
+  EXPECT_EQ(SendMessageW(button, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(blue)), 0);
+  EXPECT_EQ(SendMessageW(button, BM_SETIMAGE, IMAGE_BITMAP, LPARAM(red)), LRESULT(reinterpret_cast<uintptr_t>(blue)));
+  EXPECT_EQ(SendMessageW(button, BM_GETIMAGE, IMAGE_BITMAP, 0), LRESULT(reinterpret_cast<uintptr_t>(red)));
+  Picture p(button);
+  EXPECT_EQ(p.count(RGB(255, 0, 0)), 100);
+  EXPECT_EQ(p.count(RGB(255, 0, 0), {20, 5, 40, 25}), 100) << "centred";
+  DestroyWindow(button);
+  DeleteObject(red);
+  DeleteObject(blue);
+  DeleteObject(r);
+  DeleteObject(b);
+}
+
 TEST_F(Controls, ColourRequestsPaintTheBackgroundAndText) {
   HWND s = make(u"static", u"WWWW", SS_LEFT, 10, 10, 80, 20, 1);
   HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
