@@ -5,6 +5,7 @@
 #include "kinds_support.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace kt;
 
@@ -257,4 +258,33 @@ TEST(KindsEvents, DrawWidgetKeepsItsPlotOverRepaints) {
   finish();
   qqwwid(0, &value, 1);
   qqwfree();
+}
+
+TEST(KindsEvents, FileFieldMenuEntryOpensTheFileDialog) {
+  int main = open_dialog();
+  reset_calls();
+  int field = -1;
+  qqdfil(main, "Open data", "", "*", &field);
+  qqdacb(field, routine(record_plain), 0);
+  show();
+  // The File menu's entry, then a name typed into the file dialog.
+  host::PostMessageW(state()->main_window, host::WM_COMMAND, host::WPARAM(field - 2), 0);
+#ifdef _WIN32
+  answer_next_box(host::IDCANCEL);
+#else
+  for (unsigned vk : {unsigned('D'), unsigned('A'), unsigned('T'), unsigned('A'), host::VK_RETURN})
+    host::soft::script_key(vk);
+#endif
+  finish();
+  char name[300] = {};
+  qqgfil(field, name);
+#ifdef _WIN32
+  EXPECT_STREQ(name, "");   // cancelled: nothing changes, no callback
+  EXPECT_TRUE(calls().ids.empty());
+#else
+  const size_t n = std::strlen(name);
+  ASSERT_GE(n, 4u);
+  EXPECT_STREQ(name + n - 4, "data");
+  EXPECT_EQ(calls().ids, std::vector<int>{field});
+#endif
 }
