@@ -6,6 +6,7 @@
 // order (EN_UPDATE, then EN_CHANGE). The text itself is the window's text.
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "host/soft/ctl_common.h"
 
@@ -82,12 +83,26 @@ struct Measure {
       ReleaseDC(w, dc);
     }
   }
-  int width(const std::u16string& s, size_t from, size_t to) const {
-    if (!dc || to <= from) return 0;
+  int char_width(char16_t c) const {
     SIZE z{0, 0};
-    GetTextExtentPoint32W(dc, s.data() + from, int(to - from), &z);
+    if (dc) GetTextExtentPoint32W(dc, &c, 1, &z);
     return z.cx;
   }
+  // Widths add up glyph by glyph, so the advances of one string are summed
+  // once and every later question about it is a subtraction. The string is
+  // known by its address and length, which do not change while a Measure
+  // lives.
+  int width(const std::u16string& s, size_t from, size_t to) const {
+    if (!dc || to <= from) return 0;
+    if (cached_data != s.data() || prefix.size() != s.size() + 1) {
+      prefix.assign(s.size() + 1, 0);
+      for (size_t i = 0; i < s.size(); ++i) prefix[i + 1] = prefix[i] + char_width(s[i]);
+      cached_data = s.data();
+    }
+    return prefix[std::min(to, s.size())] - prefix[std::min(from, s.size())];
+  }
+  mutable const char16_t* cached_data = nullptr;
+  mutable std::vector<int> prefix;
   int height() const {
     TEXTMETRICW tm{};
     return dc && GetTextMetricsW(dc, &tm) ? int(tm.tmHeight) : 16;
@@ -179,15 +194,17 @@ void replace_selection(HWND w, std::u16string insert, bool can_undo) {
   }
   std::u16string next = t.substr(0, a) + insert + t.substr(b);
   if (!(style & ES_AUTOHSCROLL) && !insert.empty()) {
+    // As much of the insertion as fits beside the text that stays.
     Measure m(w);
     RECT fr = format_rect(w, *s, m.height());
-    auto fits = [&](const std::u16string& x) {
-      std::u16string v = x;
-      if (s->password) std::fill(v.begin(), v.end(), s->password);
-      return m.width(v, 0, v.size()) <= fr.right - fr.left;
-    };
-    while (!insert.empty() && !fits(next)) {
-      insert.pop_back();
+    auto shown_width = [&](char16_t c) { return m.char_width(s->password ? s->password : c); };
+    int used = 0;
+    for (size_t i = 0; i < t.size(); ++i)
+      if (i < a || i >= b) used += shown_width(t[i]);
+    size_t fit = 0;
+    while (fit < insert.size() && used + shown_width(insert[fit]) <= fr.right - fr.left) used += shown_width(insert[fit++]);
+    if (fit < insert.size()) {
+      insert.resize(fit);
       next = t.substr(0, a) + insert + t.substr(b);
       cut = true;
     }
