@@ -112,6 +112,7 @@ int create_scale(int parent, const char* label, const char* minimum, const char*
     dstyle |= host::SS_CENTER;
   }
   host::HWND dw = create_child(s, display, u"static", u"", dstyle, dp);
+  if (d.status == kInvisible) host::ShowWindow(dw, host::SW_HIDE);
   show_scale_value(s, bar);
   apply_font(s, dw);
   *id = bar + 1;

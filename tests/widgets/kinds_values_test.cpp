@@ -113,6 +113,15 @@ TEST(KindsValues, Scales) {
   EXPECT_EQ(decimals, 1);
   EXPECT_EQ(host::GetScrollPos(window_of(v), host::SB_CTL), 75);   // 100 * (2.5 - 10) / -10
   EXPECT_EQ(qqsscl(v, "11"), 1);
+  // A hidden value display shows nothing and keeps no text.
+  qqdopt(1, 14);
+  int quiet = -1;
+  qqdscl(main, "", "0", "1", "1", 1, 0, &quiet);
+  qqdopt(0, 14);
+  EXPECT_FALSE(host::GetWindowLongW(window_of(quiet + 1), host::GWL_STYLE) & host::WS_VISIBLE);
+  EXPECT_TRUE(host::GetWindowLongW(window_of(h + 1), host::GWL_STYLE) & host::WS_VISIBLE);
+  host::GetWindowTextA(window_of(quiet + 1), text, sizeof text);
+  EXPECT_STREQ(text, "");
   // A step that would give more than 10000 positions gives 100.
   step = 0.00001f;
   qqsstp(&step);
