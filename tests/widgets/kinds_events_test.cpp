@@ -224,8 +224,14 @@ TEST(KindsEvents, MenusOfTheMenuBar) {
   EXPECT_EQ(host::GetMenuItemCount(pop), 3);
   EXPECT_EQ(host::GetMenuItemID(pop, 0), static_cast<host::UINT>(entry - 1));
   EXPECT_EQ(host::GetSubMenu(pop, 2), reinterpret_cast<host::HMENU>(window_of(sub)));
-  // Choosing the entry is the command it carries.
+  // Choosing the entry: from the keyboard (F10 opens the bar, right to the
+  // pop-up, down into it, Enter on its first entry) where the host's menus
+  // take keys in the loop; the real system's menu loop gets the command.
+#ifdef _WIN32
   host::PostMessageW(state()->main_window, host::WM_COMMAND, host::WPARAM(entry - 1), 0);
+#else
+  for (unsigned vk : {host::VK_F10, host::VK_RIGHT, host::VK_DOWN, host::VK_RETURN}) host::soft::press_key(vk);
+#endif
   finish();
   EXPECT_EQ(calls().ids, std::vector<int>{entry});
   EXPECT_EQ(shown(), std::vector<std::string>{"wgapp: >>>> Not allowed parent ID!"});
