@@ -6,6 +6,7 @@
 // order (EN_UPDATE, then EN_CHANGE). The text itself is the window's text.
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "host/soft/ctl_common.h"
@@ -84,10 +85,14 @@ struct Measure {
     }
   }
   int char_width(char16_t c) const {
+    auto it = widths.find(c);
+    if (it != widths.end()) return it->second;
     SIZE z{0, 0};
     if (dc) GetTextExtentPoint32W(dc, &c, 1, &z);
+    widths.emplace(c, int(z.cx));
     return z.cx;
   }
+  mutable std::unordered_map<char16_t, int> widths;
   // Widths add up glyph by glyph, so the advances of one string are summed
   // once and every later question about it is a subtraction. The string is
   // known by its address and length, which do not change while a Measure
@@ -402,7 +407,13 @@ void paint(HWND w, HDC dc, const RECT& client) {
   size_t a = std::min(s->anchor, s->caret), z = std::max(s->anchor, s->caret);
   bool show_sel = a != z && (s->focus || (style_of(w) & ES_NOHIDESEL));
   SetTextAlign(dc, TA_LEFT | TA_TOP);
+  // Only the characters in view are drawn: from the first shown to the
+  // first that starts beyond the right edge.
+  size_t view_from = std::min(s->first, t.size()), view_to = view_from;
+  while (view_to < t.size() && x_of(w, *s, m, t, view_to) < fr.right) ++view_to;
+  if (x_of(w, *s, m, t, 0) >= fr.left) view_from = 0;
   auto run = [&](size_t from, size_t to, bool sel) {
+    from = std::max(from, view_from), to = std::min(to, view_to);
     if (to <= from) return;
     int x = x_of(w, *s, m, t, from);
     if (sel) {
