@@ -40,6 +40,7 @@ struct Choice {
 bool ask(Choice* c) {
   qqdtit("tordll demo: the curves");
   qqdopt(1, 5);  // closing the dialog is OK, not the end of the program
+  qqdwth(32);    // characters, room for the longest label
   int main = 0, id = 0;
   if (qqdini(0, &main) != 0) return false;
   qqdlab(main, "Choose how the curves look, then press OK.", &id);
