@@ -3,6 +3,8 @@
 // that answers message boxes, the process's GUI resources).
 #include "widgets/core_support.h"
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <deque>
 
@@ -20,12 +22,32 @@ namespace wt {
 namespace {
 
 std::deque<std::function<void()>> g_steps;
+// Steps added while a step runs go before the ones still waiting, in the
+// order they are added (a step that opens a nested dialog gives its input
+// first).
+size_t g_insert = 0;
+bool g_in_step = false;
 
 void run_next_step() {
   if (g_steps.empty()) return;
   std::function<void()> f = std::move(g_steps.front());
   g_steps.pop_front();
+  bool outer = g_in_step;
+  g_in_step = true;
+  g_insert = 0;
   f();
+  g_in_step = outer;
+  g_insert = 0;
+}
+
+void add_step(std::function<void()> action) {
+  if (g_in_step) {
+    size_t at = g_insert < g_steps.size() ? g_insert : g_steps.size();
+    g_steps.insert(g_steps.begin() + static_cast<std::ptrdiff_t>(at), std::move(action));
+    g_insert = at + 1;
+  } else {
+    g_steps.push_back(std::move(action));
+  }
 }
 
 }  // namespace
@@ -33,9 +55,11 @@ void run_next_step() {
 // ---------------------------------------------------------------- shared
 
 host::HWND window_of(int id) {
-  tor_addr h = 0;
-  qqgxid(id, &h);
-  return reinterpret_cast<host::HWND>(h);
+  // Straight from the table: also for the records of standalone dialogs,
+  // which run without a wgini.
+  const tor::widgets::State* s = tor::widgets::g_state;
+  if (!s || id < 1 || id > s->count) return nullptr;
+  return s->windows[id - 1];
 }
 
 host::RECT client_rect_in_main(int id) {
@@ -73,6 +97,16 @@ int line_height() {
 int char_width() { return screen_metrics().tmAveCharWidth; }
 
 int steps_left() { return static_cast<int>(g_steps.size()); }
+
+void sentinel() {
+  step([] {});
+}
+
+bool ended_before_sentinel() {
+  if (g_steps.size() != 1) return false;
+  g_steps.clear();
+  return true;
+}
 
 #ifndef _WIN32
 
@@ -125,11 +159,14 @@ Session::Session() {
 Session::~Session() {
   g_steps.clear();
   host::soft::clear_input();
+  host::MSG m;
+  if (host::PeekMessageW(&m, nullptr, host::WM_QUIT, host::WM_QUIT, host::PM_REMOVE))
+    ADD_FAILURE() << "a quit message was left for the next loop";
   qqdfree();
 }
 
 void step(std::function<void()> action) {
-  g_steps.push_back(std::move(action));
+  add_step(std::move(action));
   host::soft::script_close(helper());
 }
 
@@ -158,7 +195,15 @@ void click(int id) {
   });
 }
 
-void close(host::HWND top) { host::soft::script_close(top); }
+void close(host::HWND top) {
+  // The close box at the right end of the caption, inside the frame.
+  step([top] {
+    host::RECT r{};
+    host::GetWindowRect(top, &r);
+    int frame = host::GetSystemMetrics(host::SM_CXFRAME);
+    host::soft::click(r.right - frame - 2 - 9, r.top + frame + 2 + 9);
+  });
+}
 
 void command(host::HWND w, int command_id) {
   step([w, command_id] { host::PostMessageW(w, host::WM_COMMAND, static_cast<host::WPARAM>(command_id), 0); });
@@ -249,11 +294,12 @@ Session::~Session() {
   MSG m;
   while (PeekMessageW(&m, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE)) {
   }
+  if (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) ADD_FAILURE() << "a quit message was left for the next loop";
   set_shift(false);
   qqdfree();
 }
 
-void step(std::function<void()> action) { g_steps.push_back(std::move(action)); }
+void step(std::function<void()> action) { add_step(std::move(action)); }
 
 void type(const char* text) {
   std::string t = text;

@@ -43,6 +43,11 @@ void close(host::HWND top);       // the close button of a top-level window
 void command(host::HWND w, int command_id);   // a menu choice
 // Steps not taken yet (a dialog that ended early leaves some).
 int steps_left();
+// A last step that does nothing: a dialog that ended through the input
+// before it leaves just this one (one that had to be ended for want of
+// input took it).
+void sentinel();
+bool ended_before_sentinel();
 
 // Widget helpers.
 host::HWND window_of(int id);

@@ -1,0 +1,484 @@
+// Running dialogs driven by the input a user gives: typing into masked
+// fields, Tab and Shift+Tab, Enter, OK, Quit and Cancel, menus, lists,
+// boxes and scales, nested dialogs opened from callbacks, sendok, and the
+// rule that closing a dialog any other way ends the process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "widgets/core_support.h"
+
+namespace w = tor::widgets;
+using Strings = std::vector<std::string>;
+
+namespace {
+
+struct Calls {
+  std::vector<int> ids;
+  std::vector<intptr_t> args;
+  void clear() {
+    ids.clear();
+    args.clear();
+  }
+};
+Calls g_calls;
+
+void TORCALL record(int* id, tor_addr arg) {
+  g_calls.ids.push_back(*id);
+  g_calls.args.push_back(static_cast<intptr_t>(arg));
+}
+
+std::string field_text(int id) {
+  char buf[300] = {};
+  qqgtxt(id, buf);
+  return buf;
+}
+
+host::HWND main_window() { return w::g_state->main_window; }
+
+// The OK menu entry, then a sentinel step that stays when OK ended the dialog.
+void ok_by_menu() {
+  wt::command(main_window(), w::kCommandOk);
+  wt::sentinel();
+}
+
+}  // namespace
+
+TEST(WidgetEvents, AMaskedFieldRefusesForbiddenCharactersWithABeep) {
+  wt::Session session;
+  g_calls.clear();
+  qqdopt(1, 12);   // digits and signs only
+  qqdopt(1, 4);    // callback on every accepted change
+  int main = 0, field = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdtxt(main, "12", &field), 0);
+  qqdacb(field, reinterpret_cast<tor_addr>(record), 77);
+  int beeps = wt::beeps();
+  std::string during;
+  wt::key(host::VK_END);
+  wt::type("3a-");
+  wt::step([&] { during = wt::text_of(wt::window_of(field)); });
+  ok_by_menu();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(during, "123-");
+  EXPECT_EQ(field_text(field), "123-");
+  if (beeps >= 0) {
+    EXPECT_EQ(wt::beeps(), beeps + 1);
+  }
+  // One call per accepted character, none for the refused one.
+  EXPECT_EQ(g_calls.ids, (std::vector<int>{field, field}));
+  EXPECT_EQ(g_calls.args, (std::vector<intptr_t>{77, 77}));
+  EXPECT_EQ(wt::steps_left(), 0);
+}
+
+TEST(WidgetEvents, WithoutCallbacksOnEveryChangeEnterCallsTheField) {
+  for (int every : {0, 1}) {
+    SCOPED_TRACE(every);
+    wt::Session session;
+    g_calls.clear();
+    qqdopt(every, 4);
+    int main = 0, field = 0;
+    ASSERT_EQ(qqdini(0, &main), 0);
+    ASSERT_EQ(qqdtxt(main, "", &field), 0);
+    qqdacbk(field, reinterpret_cast<tor_addr>(record));
+    wt::type("ab");
+    wt::key(host::VK_RETURN);
+    ok_by_menu();
+    ASSERT_EQ(qqdfin(), 0);
+    EXPECT_TRUE(wt::ended_before_sentinel());
+    EXPECT_EQ(field_text(field), "ab");
+    EXPECT_EQ(g_calls.ids.size(), every ? 2u : 1u);
+  }
+}
+
+TEST(WidgetEvents, TabAndShiftTabVisitTheFocusableWidgetsAndWrap) {
+  wt::Session session;
+  int main = 0, first = 0, check = 0, push = 0, label = 0, second = 0, ok = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdtxt(main, "one", &first), 0);
+  ASSERT_EQ(qqdbut(main, "check", 0, &check), 0);
+  ASSERT_EQ(qqdlab(main, "not focusable", &label), 0);
+  ASSERT_EQ(qqdpbut(main, "push", &push), 0);
+  ASSERT_EQ(qqdtxt(main, "two", &second), 0);
+  ASSERT_EQ(qqdok(main, &ok), 0);
+  std::vector<host::HWND> seen;
+  auto note = [&] { wt::step([&] { seen.push_back(wt::focus()); }); };
+  note();
+  for (int k = 0; k < 5; ++k) {
+    wt::key(host::VK_TAB);
+    note();
+  }
+  wt::shift_tab();
+  note();
+  wt::shift_tab();
+  note();
+  ok_by_menu();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  std::vector<host::HWND> expected;
+  for (int id : {first, check, push, second, ok, first, ok, second}) expected.push_back(wt::window_of(id));
+  EXPECT_EQ(seen, expected);
+}
+
+TEST(WidgetEvents, TheOkButtonEndsTheDialogWithTheTypedValues) {
+  wt::Session session;
+  int main = 0, field = 0, check = 0, ok = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdtxt(main, "", &field), 0);
+  ASSERT_EQ(qqdbut(main, "check", 1, &check), 0);
+  ASSERT_EQ(qqdok(main, &ok), 0);
+  int state = -1;
+  qqgbut(check, &state);
+  EXPECT_EQ(state, 1);
+  ASSERT_EQ(qqdrea(), 0);
+  wt::type("hello");
+  wt::click(check);
+  wt::click(ok);
+  wt::sentinel();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(field_text(field), "hello");
+  qqgbut(check, &state);
+  EXPECT_EQ(state, 0);
+  EXPECT_FALSE(host::IsWindow(wt::window_of(main)));
+  EXPECT_EQ(w::g_state->close_ends_process, 1);   // on again for the next dialog
+}
+
+TEST(WidgetEvents, EnterOnAPushButtonClicksIt) {
+  wt::Session session;
+  g_calls.clear();
+  int main = 0, push = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdpbut(main, "push", &push), 0);
+  qqdacb(push, reinterpret_cast<tor_addr>(record), 5);
+  wt::key(host::VK_RETURN);
+  ok_by_menu();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(g_calls.ids, std::vector<int>{push});
+  int state = -1;
+  qqgbut(push, &state);
+  EXPECT_EQ(state, 1);
+}
+
+TEST(WidgetEvents, ListsBoxesAndDropDownsStoreTheChosenPosition) {
+  wt::Session session;
+  g_calls.clear();
+  int main = 0, list = 0, box = 0, drop = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdlis(main, "a|b|c|d", 0, &list), 0);
+  ASSERT_EQ(qqdbox(main, "x|y|z", 1, &box), 0);
+  ASSERT_EQ(qqddlis(main, "p|q|r", 1, &drop), 0);
+  qqdacb(list, reinterpret_cast<tor_addr>(record), 0);
+  qqdacb(box, reinterpret_cast<tor_addr>(record), 0);
+  qqdacb(drop, reinterpret_cast<tor_addr>(record), 0);
+  ASSERT_EQ(qqdrea(), 0);
+  // What the controls report when the user picks an entry.
+  wt::step([&] {
+    host::SendMessageW(wt::window_of(list), host::LB_SETCURSEL, 2, 0);
+    host::PostMessageW(main_window(), host::WM_COMMAND, static_cast<host::WPARAM>(list - 1) | (host::LBN_SELCHANGE << 16),
+                       reinterpret_cast<host::LPARAM>(wt::window_of(list)));
+  });
+  wt::click(box + 1);
+  wt::step([&] {
+    host::SendMessageW(wt::window_of(drop), host::CB_SETCURSEL, 2, 0);
+    host::PostMessageW(main_window(), host::WM_COMMAND, static_cast<host::WPARAM>(drop - 1) | (host::CBN_SELCHANGE << 16),
+                       reinterpret_cast<host::LPARAM>(wt::window_of(drop)));
+  });
+  ok_by_menu();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  int v = 0;
+  qqglis(list, &v);
+  EXPECT_EQ(v, 3);
+  qqglis(drop, &v);
+  EXPECT_EQ(v, 3);
+  qqgbox(box, &v);
+  EXPECT_EQ(v, 2);
+  for (int k = 0; k < 3; ++k) EXPECT_EQ(w::g_state->widgets[box - 1 + k].data1, 2) << k;
+  EXPECT_EQ(g_calls.ids, (std::vector<int>{list, box + 1, drop}));
+}
+
+TEST(WidgetEvents, ScalesFollowTheirScrollRequestsAndCallByTheScaleMode) {
+  struct Case {
+    int mode;
+    int calls;   // for line, track, thumb position, end
+  };
+  for (Case c : {Case{0, 2}, Case{1, 3}, Case{2, 1}}) {
+    SCOPED_TRACE(c.mode);
+    wt::Session session;
+    g_calls.clear();
+    qqdopt(c.mode, 6);
+    int main = 0, hscale = 0, vscale = 0;
+    ASSERT_EQ(qqdini(0, &main), 0);
+    ASSERT_EQ(qqdscl(main, "", "0", "10", "5", 1, 0, &hscale), 0);
+    ASSERT_EQ(qqdscl(main, "", "0", "10", "10", 0, 1, &vscale), 0);
+    qqdacb(hscale, reinterpret_cast<tor_addr>(record), 0);
+    host::HWND bar = wt::window_of(hscale);
+    auto request = [&](int code, int pos) {
+      wt::step([=] {
+        host::PostMessageW(main_window(), host::WM_HSCROLL, static_cast<host::WPARAM>(code) | (host::WPARAM(pos) << 16),
+                           reinterpret_cast<host::LPARAM>(bar));
+      });
+    };
+    int value = 0, decimals = 0, after_line = 0, after_track = 0;
+    request(host::SB_LINERIGHT, 0);
+    wt::step([&] { qqgscl(hscale, &after_line, &decimals); });
+    request(host::SB_THUMBTRACK, 20);
+    wt::step([&] { qqgscl(hscale, &after_track, &decimals); });
+    request(host::SB_THUMBPOSITION, 30);
+    request(host::SB_ENDSCROLL, 0);
+    ok_by_menu();
+    ASSERT_EQ(qqdfin(), 0);
+    EXPECT_TRUE(wt::ended_before_sentinel());
+    EXPECT_EQ(after_line, 51);     // 100 positions over 0 to 10, one decimal
+    EXPECT_EQ(after_track, 20);
+    qqgscl(hscale, &value, &decimals);
+    EXPECT_EQ(value, 30);
+    EXPECT_EQ(decimals, 1);
+    EXPECT_EQ(static_cast<int>(g_calls.ids.size()), c.calls);
+    // The top of a vertical scale is its maximum.
+    qqgscl(vscale, &value, &decimals);
+    EXPECT_EQ(value, 10);
+    EXPECT_EQ(host::GetScrollPos(wt::window_of(vscale), host::SB_CTL), 0);
+  }
+}
+
+TEST(WidgetEvents, HelpMenuShowsTheLevelsHelpTextUnderItsTitle) {
+  wt::Session session;
+  qqdtit("Demo");
+  qqdhlp("Press OK when done");
+  int main = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  wt::command(main_window(), w::kCommandHelp);
+  ok_by_menu();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(session.messages.texts(), Strings{"Demo: Press OK when done"});
+}
+
+TEST(WidgetEvents, MenuEntriesCallTheirCallbacks) {
+  wt::Session session;
+  g_calls.clear();
+  int main = 0, pop = 0, entry = 0, other = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdpup(main, "Tools", &pop), 0);
+  ASSERT_EQ(qqdapp(pop, "First", &entry), 0);
+  ASSERT_EQ(qqdapp(pop, "Second", &other), 0);
+  qqdacb(other, reinterpret_cast<tor_addr>(record), 9);
+  wt::command(main_window(), other - 1);
+  ok_by_menu();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(g_calls.ids, std::vector<int>{other});
+  EXPECT_EQ(g_calls.args, std::vector<intptr_t>{9});
+}
+
+// ---------------------------------------------------------------- nesting
+
+namespace {
+
+int g_depth = 0;
+int g_deepest = 0;
+int g_refused = 0;
+std::vector<host::HWND> g_levels;
+
+// Each level's button opens the next level; the ninth is refused and each
+// callback then ends the level that called it.
+void TORCALL open_next(int*, tor_addr) {
+  int main = 0;
+  if (qqdini(0, &main) != 0) {
+    ++g_refused;
+    qqdsok();
+    return;
+  }
+  ++g_depth;
+  g_deepest = std::max(g_deepest, g_depth);
+  g_levels.push_back(wt::window_of(main));
+  int button = 0;
+  qqdpbut(main, "deeper", &button);
+  qqdacb(button, reinterpret_cast<tor_addr>(open_next), 0);
+  qqsbut(button, 1);
+  qqdfin();
+  --g_depth;
+  qqdsok();
+}
+
+}  // namespace
+
+TEST(WidgetEvents, EightNestedDialogsOpenFromCallbacksAndANinthIsRefused) {
+  wt::Session session;
+  g_depth = g_deepest = g_refused = 0;
+  g_levels.clear();
+  int main = 0, button = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdpbut(main, "open", &button), 0);
+  qqdacb(button, reinterpret_cast<tor_addr>(open_next), 0);
+  wt::click(button);
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_EQ(g_deepest, 7);   // levels 2 to 8 below the first
+  EXPECT_EQ(g_refused, 1);
+  EXPECT_EQ(session.messages.texts(), Strings{"wgini: >>>> Too many nested widgets!"});
+  for (host::HWND h : g_levels) EXPECT_FALSE(host::IsWindow(h));
+  EXPECT_EQ(w::g_state->level, 0);
+  EXPECT_EQ(w::g_state->phase, 2);
+  // A new dialog starts over with an empty table.
+  int again = 0;
+  ASSERT_EQ(qqdini(0, &again), 0);
+  EXPECT_EQ(again, 1);
+  ok_by_menu();
+  EXPECT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+}
+
+TEST(WidgetEvents, ANestedDialogReusesTheSlotsOfTheOneBeforeIt) {
+  wt::Session session;
+  int main = 0, button = 0;
+  std::vector<int> first_ids;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdpbut(main, "open", &button), 0);
+  for (int round = 0; round < 2; ++round) {
+    wt::step([&] {
+      int inner = 0, label = 0;
+      qqdini(0, &inner);
+      qqdlab(inner, "inner", &label);
+      first_ids.push_back(inner);
+      first_ids.push_back(label);
+      wt::step([] { qqdsok(); });
+      qqdfin();
+    });
+  }
+  ok_by_menu();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(first_ids, (std::vector<int>{3, 4, 3, 4}));
+}
+
+// ---------------------------------------------------------------- ending
+
+namespace {
+
+host::HWND g_drop_main = nullptr;
+bool g_alive_in_callback = false;
+
+void TORCALL send_ok(int*, tor_addr) {
+  qqdsok();
+  g_alive_in_callback = host::IsWindow(g_drop_main) != 0;
+}
+
+}  // namespace
+
+TEST(WidgetEvents, SendOkFromADropDownCallbackEndsTheDialogAfterTheCallback) {
+  wt::Session session;
+  int main = 0, drop = 0, field = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdtxt(main, "", &field), 0);
+  ASSERT_EQ(qqddlis(main, "a|b", 1, &drop), 0);
+  qqdacb(drop, reinterpret_cast<tor_addr>(send_ok), 0);
+  g_drop_main = wt::window_of(main);
+  wt::type("typed");
+  wt::step([&] {
+    host::SendMessageW(wt::window_of(drop), host::CB_SETCURSEL, 1, 0);
+    host::SendMessageW(main_window(), host::WM_COMMAND, static_cast<host::WPARAM>(drop - 1) | (host::CBN_SELCHANGE << 16),
+                       reinterpret_cast<host::LPARAM>(wt::window_of(drop)));
+  });
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(g_alive_in_callback);
+  EXPECT_FALSE(host::IsWindow(g_drop_main));
+  EXPECT_EQ(field_text(field), "typed");
+  int v = 0;
+  qqglis(drop, &v);
+  EXPECT_EQ(v, 2);
+  // The quit of the destroyed window does not end the next dialog.
+  int next = 0, label = 0;
+  bool ran = false;
+  ASSERT_EQ(qqdini(0, &next), 0);
+  qqdlab(next, "next", &label);
+  wt::step([&] { ran = true; });
+  ok_by_menu();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_TRUE(ran);
+}
+
+TEST(WidgetEvents, CloseMeansOkEndsTheDialogWithCurrentValues) {
+  wt::Session session;
+  qqdopt(1, 5);
+  int main = 0, field = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdtxt(main, "", &field), 0);
+  wt::type("kept");
+  wt::close(main_window());
+  wt::sentinel();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(field_text(field), "kept");
+}
+
+TEST(WidgetEvents, AStandaloneListEndsByCancelOrByEnterOnOk) {
+  wt::Session session;
+  // The dialog's list, OK and Cancel are the last three records while it runs.
+  auto record_from_end = [](int k) { return w::g_state->windows[w::g_state->count - k]; };
+  int selection = 2, status = -1;
+  wt::step([&] {
+    host::HWND list = record_from_end(3);
+    host::SendMessageW(list, host::LB_SETCURSEL, 0, 0);
+    host::SendMessageW(host::GetParent(list), host::WM_COMMAND,
+                       static_cast<host::WPARAM>(w::g_state->count - 3) | (host::LBN_SELCHANGE << 16),
+                       reinterpret_cast<host::LPARAM>(list));
+  });
+  wt::step([&] { wt::click(w::g_state->count); });
+  wt::sentinel();
+  qqddls("Pick one", "a|b|c", &selection);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(selection, 2);
+  qqgdwg(&status);
+  EXPECT_EQ(status, 1);
+
+  wt::step([&] {
+    host::HWND list = record_from_end(3);
+    host::SendMessageW(list, host::LB_SETCURSEL, 0, 0);
+    host::SendMessageW(host::GetParent(list), host::WM_COMMAND,
+                       static_cast<host::WPARAM>(w::g_state->count - 3) | (host::LBN_SELCHANGE << 16),
+                       reinterpret_cast<host::LPARAM>(list));
+    host::SetFocus(record_from_end(2));
+  });
+  wt::key(host::VK_RETURN);
+  wt::sentinel();
+  qqddls("Pick one", "a|b|c", &selection);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(selection, 1);
+  qqgdwg(&status);
+  EXPECT_EQ(status, 0);
+}
+
+// The ways that end the process: run in a child process, which must end
+// with status 0 before its wgfin returns.
+class WidgetEnding : public testing::Test {
+ protected:
+  static void run(void (*give_input)(int main, int quit)) {
+    wt::Session session;
+    int main = 0, quit = 0;
+    if (qqdini(0, &main) != 0) std::exit(2);
+    qqdquit(main, &quit);
+    give_input(main, quit);
+    qqdfin();
+    std::exit(3);   // wgfin returned: the process was not ended
+  }
+};
+
+TEST_F(WidgetEnding, ClosingTheWindowEndsTheProcess) {
+  EXPECT_EXIT(run([](int main, int) { wt::close(wt::window_of(main)); }), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WidgetEnding, TheQuitButtonEndsTheProcess) {
+  EXPECT_EXIT(run([](int, int quit) { wt::click(quit); }), testing::ExitedWithCode(0), "");
+}
+
+TEST_F(WidgetEnding, TheQuitMenuEntryEndsTheProcess) {
+  EXPECT_EXIT(run([](int main, int) { wt::command(wt::window_of(main), w::kCommandQuit); }),
+              testing::ExitedWithCode(0), "");
+}
