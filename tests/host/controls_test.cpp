@@ -350,6 +350,21 @@ TEST_F(Controls, CheckStatesByStyle) {
   }
 }
 
+TEST_F(Controls, AutomaticRadioButtonsClearTheirGroup) {
+  HWND r1 = make(u"button", u"one", BS_AUTORADIOBUTTON | WS_GROUP, 10, 10, 80, 20, 1);
+  HWND r2 = make(u"button", u"two", BS_AUTORADIOBUTTON, 10, 35, 80, 20, 2);
+  HWND r3 = make(u"button", u"three", BS_AUTORADIOBUTTON, 10, 60, 80, 20, 3);
+  HWND other = make(u"button", u"other", BS_AUTORADIOBUTTON | WS_GROUP, 10, 85, 80, 20, 4);
+  SendMessageW(r1, BM_SETCHECK, BST_CHECKED, 0);
+  SendMessageW(other, BM_SETCHECK, BST_CHECKED, 0);
+  click(r2, 5, 10);
+  EXPECT_EQ(commands(BN_CLICKED, r2), 1);
+  EXPECT_EQ(SendMessageW(r1, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
+  EXPECT_EQ(SendMessageW(r2, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
+  EXPECT_EQ(SendMessageW(r3, BM_GETCHECK, 0, 0), LRESULT(BST_UNCHECKED));
+  EXPECT_EQ(SendMessageW(other, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED)) << "another group";
+}
+
 TEST_F(Controls, ClickMessageAndStateMessages) {
   HWND b = button(BS_AUTOCHECKBOX);
   SendMessageW(b, BM_CLICK, 0, 0);
