@@ -280,6 +280,7 @@ TEST_F(Controls, PushButtonClicksOnlyWhenReleasedOnIt) {
   click(b, 50, 13);
   EXPECT_EQ(commands(BN_CLICKED, b), 1);
   EXPECT_EQ(GetFocus(), b);
+  EXPECT_TRUE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_FOCUS);
   EXPECT_EQ(GetCapture(), nullptr);
 
   // Pressed, the button shows pushed while the mouse is on it, and a release
@@ -894,6 +895,13 @@ TEST_F(Controls, TooltipSubclassesItsTool) {
   notes().clear();
   click(tool, 60, 12);
   EXPECT_EQ(commands(STN_CLICKED, tool), 1);
+  SendMessageW(tip, TTM_DELTOOLW, 0, LPARAM(&ti));
+  EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+#ifndef _WIN32
+  mouse_to(tool, 40, 10);
+  pump();
+  EXPECT_FALSE(IsWindowVisible(tip)) << "a removed tool shows nothing";
+#endif
   DestroyWindow(tip);
   pump();
   click(tool, 90, 14);
