@@ -145,13 +145,21 @@ void close(HWND h, bool chosen) {
   ctl::notify_parent(h, CBN_CLOSEUP);
 }
 
+// A key on the closed field, or in the open list, chooses at once: the
+// choice is told (on the closed field as ended too) and the field shows it.
 void step(HWND h, Combo& cb, int to) {
   int n = int(SendMessageW(cb.list, LB_GETCOUNT, 0, 0));
   if (n == 0) return;
   to = std::clamp(to, 0, n - 1);
   if (to == cb.sel) return;
   cb.sel = to;
+  SendMessageW(cb.list, LB_SETCURSEL, WPARAM(to), 0);
+  InvalidateRect(cb.list, nullptr, TRUE);
   repaint(h);
+  if (!cb.dropped) {
+    ctl::notify_parent(h, CBN_SELENDOK);
+    if (!alive(h)) return;
+  }
   ctl::notify_parent(h, CBN_SELCHANGE);
 }
 
@@ -165,7 +173,6 @@ bool key(HWND h, Combo& cb, WPARAM vk, bool alt) {
     if (vk == VK_RETURN) close(h, true);
     else if (vk == VK_ESCAPE) close(h, false);
     else {
-      // Moves the list's highlight; the choice is made with Enter.
       int cur = int(SendMessageW(cb.list, LB_GETCURSEL, 0, 0)), n = int(SendMessageW(cb.list, LB_GETCOUNT, 0, 0));
       int page = std::max(1, int(SendMessageW(cb.list, LB_GETITEMHEIGHT, 0, 0)));
       RECT lc;
@@ -181,8 +188,7 @@ bool key(HWND h, Combo& cb, WPARAM vk, bool alt) {
         case VK_END: to = n - 1; break;
         default: return false;
       }
-      if (n > 0) SendMessageW(cb.list, LB_SETCURSEL, WPARAM(std::clamp(to, 0, n - 1)), 0);
-      InvalidateRect(cb.list, nullptr, TRUE);
+      if (n > 0) step(h, cb, to);
     }
     return true;
   }

@@ -285,7 +285,9 @@ bool key_down(HWND h, List& l, WPARAM vk) {
     default: return false;
   }
   to = std::clamp(to, 0, n - 1);
-  if (select(h, l, to) && notifies(h, l)) notify(h, l, LBN_SELCHANGE);
+  // Win32 tells of every selecting key, even one that stays on the item.
+  select(h, l, to);
+  if (notifies(h, l) && !(style_of(h) & LBS_NOSEL)) notify(h, l, LBN_SELCHANGE);
   return true;
 }
 
@@ -501,12 +503,7 @@ LRESULT HOST_CALLBACK listbox_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (i != LB_ERR) SendMessageW(h, LB_SETCURSEL, WPARAM(i), 0);
       return i;
     }
-    case LB_SETTOPINDEX: {
-      int i = int(wp);
-      if (i < 0 || i >= std::max(1, count(l))) return LB_ERR;
-      set_top(h, l, i);
-      return 0;
-    }
+    case LB_SETTOPINDEX: set_top(h, l, int(wp)); return 0;  // clamped, as Win32 does
     case LB_GETTOPINDEX: return l.top;
     case LB_SETHORIZONTALEXTENT:
       l.extent = std::max(0, int(wp));

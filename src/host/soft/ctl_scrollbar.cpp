@@ -110,10 +110,10 @@ void triangle(HDC dc, int cx, int cy, int direction, int colour) {
   for (int i = 0; i < 4; ++i) {
     int half = 3 - i;
     switch (direction) {
-      case 0: hline(dc, cx - half, cx + half + 1, cy - 2 + i, colour); break;
-      case 1: hline(dc, cx - half, cx + half + 1, cy + 1 - i, colour); break;
-      case 2: vline(dc, cx - 2 + i, cy - half, cy + half + 1, colour); break;
-      default: vline(dc, cx + 1 - i, cy - half, cy + half + 1, colour); break;
+      case 0: hline(dc, cx - half, cx + half + 1, cy + 1 - i, colour); break;
+      case 1: hline(dc, cx - half, cx + half + 1, cy - 2 + i, colour); break;
+      case 2: vline(dc, cx + 1 - i, cy - half, cy + half + 1, colour); break;
+      default: vline(dc, cx - 2 + i, cy - half, cy + half + 1, colour); break;
     }
   }
 }
@@ -209,6 +209,7 @@ void track_bar(HWND h, int bar, POINT p) {
     sb->tracking = true;
     sb->track_pos = sb->pos;
     redraw(h, bar);
+    ask(SB_THUMBTRACK, sb->pos);  // the press itself, at the current place
     track_mouse([&](POINT q) {
       ScrollBar* cur = bar_of(h, bar);
       Window* cw = window_of(h);
@@ -331,11 +332,10 @@ LRESULT HOST_CALLBACK scrollbar_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         case VK_END: code = SB_BOTTOM; break;
         default: break;
       }
+      // One request per key, without SB_ENDSCROLL, as Win32 sends them.
       HWND parent = GetParent(h);
       if (code < 0 || !parent || !IsWindowEnabled(h)) return 0;
-      UINT msg = vertical(w, SB_CTL) ? WM_VSCROLL : WM_HSCROLL;
-      SendMessageW(parent, msg, WPARAM(code), LPARAM(h));
-      if (IsWindow(h)) SendMessageW(parent, msg, SB_ENDSCROLL, LPARAM(h));
+      SendMessageW(parent, vertical(w, SB_CTL) ? WM_VSCROLL : WM_HSCROLL, WPARAM(code), LPARAM(h));
       return 0;
     }
     case SBM_SETPOS: {

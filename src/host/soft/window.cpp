@@ -282,6 +282,16 @@ void invalidate(Window* w, const RECT* r, bool erase) {
   else w->update_rect = a;
   w->update = true;
   w->erase = w->erase || erase;
+  // A parent paints over its children, so they are painted again after it.
+  for (HWND ch : w->children) {
+    Window* cw = window_of(ch);
+    if (!cw || !(cw->style & WS_VISIBLE)) continue;
+    RECT cc = client_in_window(cw);
+    int ox = cw->rect.left + cc.left, oy = cw->rect.top + cc.top;
+    RECT part{std::max<LONG>(a.left, cw->rect.left) - ox, std::max<LONG>(a.top, cw->rect.top) - oy,
+              std::min<LONG>(a.right, cw->rect.right) - ox, std::min<LONG>(a.bottom, cw->rect.bottom) - oy};
+    if (part.left < part.right && part.top < part.bottom) invalidate(cw, &part, erase);
+  }
 }
 
 void remove_top(HWND h) {
