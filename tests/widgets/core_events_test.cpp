@@ -30,6 +30,9 @@ void TORCALL record(int* id, tor_addr arg) {
   g_calls.args.push_back(static_cast<intptr_t>(arg));
 }
 
+// The identifier-only style (swgcbk).
+void TORCALL record_id(int* id) { g_calls.ids.push_back(*id); }
+
 std::string field_text(int id) {
   char buf[300] = {};
   qqgtxt(id, buf);
@@ -83,7 +86,7 @@ TEST(WidgetEvents, WithoutCallbacksOnEveryChangeEnterCallsTheField) {
     int main = 0, field = 0;
     ASSERT_EQ(qqdini(0, &main), 0);
     ASSERT_EQ(qqdtxt(main, "", &field), 0);
-    qqdacbk(field, reinterpret_cast<tor_addr>(record));
+    qqdacbk(field, reinterpret_cast<tor_addr>(record_id));
     wt::type("ab");
     wt::key(host::VK_RETURN);
     ok_by_menu();
