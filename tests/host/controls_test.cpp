@@ -952,6 +952,32 @@ TEST(Programs, WinExecTellsStartedFromMissing) {
   EXPECT_LT(WinExec(nullptr, 1), 32u);
 }
 
+// A tool given as a rectangle of its window shows only over that rectangle.
+TEST_F(Controls, TooltipOfARectangle) {
+  HWND w = make(u"static", u"", SS_LEFT | SS_NOTIFY, 20, 20, 200, 40, 1);
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, u"tooltips_class32", nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, w, nullptr,
+                             own_module_handle(), nullptr);
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_SUBCLASS;
+  ti.hwnd = w;
+  ti.rect = {0, 0, 100, 40};
+  WCHAR text[] = u"Left half";
+  ti.lpszText = text;
+  ASSERT_TRUE(SendMessageW(tip, TTM_ADDTOOLW, 0, LPARAM(&ti)));
+  struct Step { int x; bool shown; };
+  const Step steps[] = {{50, true}, {150, false}, {60, true}, {99, true}, {100, false}};
+  for (const Step& k : steps) {
+    mouse_to(w, k.x, 20);
+    pump();
+    EXPECT_EQ(IsWindowVisible(tip) != 0, k.shown) << k.x;
+  }
+  DestroyWindow(parent);
+  pump();
+  EXPECT_FALSE(IsWindow(tip)) << "the tip goes with its owner's window";
+}
+
 // A window with every control, as a picture for a person to look at.
 TEST_F(Controls, Screenshot) {
   make(u"static", u"Left label", SS_LEFT, 10, 10, 120, 18, 1);
