@@ -25,6 +25,8 @@ int32_t gdi_coord(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v
 
 bool direct(const DeviceState* d) { return d->window_image && d->window && d->window->pixel_copy; }
 
+}  // namespace
+
 uint8_t palette_index(const DeviceState* d, int i) {
   const WindowRecord* w = d->window;
   if (d->table_kind == 0) return static_cast<uint8_t>(i == 0 ? 0 : (i % 8 == 0 ? 8 : i % 8));
@@ -40,6 +42,8 @@ uint8_t palette_index(const DeviceState* d, int i) {
   if (i == 255) return 15;
   return static_cast<uint8_t>(static_cast<int>((i - 1) * 13.0 / 253.0 + 1.5));
 }
+
+namespace {
 
 // The polyline points: the direct path's one-pixel lines.
 void direct_line(DeviceState* d, host::POINT a, host::POINT b) {

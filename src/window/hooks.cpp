@@ -60,7 +60,11 @@ void plot_index(DeviceState* d, int32_t x, int32_t y, uint8_t index) {
     if (a.begin(d) && a.inside(x, y)) a.write_index(x, y, index);
     return;
   }
-  const host::PALETTEENTRY& e = d->window->palette_copy[index];
+  // Palette displays hold the index's palette entry; in true colour the
+  // palette copy is the colour table.
+  const WindowRecord* w = d->window;
+  const bool palette = w->palette_mode == 1 || w->palette_mode == 2;
+  const host::PALETTEENTRY& e = w->palette_copy[palette ? palette_index(d, index) : index];
   set_pixel(d, x, y, host::RGB(e.peRed, e.peGreen, e.peBlue));
 }
 

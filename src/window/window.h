@@ -160,6 +160,10 @@ void flush_points(DeviceState* d);
 // The pixel write of the direct path in the current colour.
 void direct_pixel(DeviceState* d, int32_t x, int32_t y);
 
+// The logical palette entry that a colour index selects on 8-bit and 4-bit
+// displays (by the colour table's kind and the palette resolution).
+uint8_t palette_index(const DeviceState* d, int index);
+
 // Stored palette number of a colour index on 8-bit and 4-bit displays, and
 // back.
 uint8_t index_to_stored(const DeviceState* d, uint8_t index);

@@ -228,3 +228,38 @@ TEST(Drawing, EightBitPictureReadsBackItsIndices) {
   host::soft::set_screen(1280, 1024, 32);
 }
 #endif
+
+// Index triangles (qqdtri) on the window draw the colour table's colour of
+// each index; on palette displays, through the palette entry of the index.
+TEST(Drawing, IndexTrianglesDrawTableColours) {
+  const struct {
+    int depth, index, table_index;
+  } cases[] = {
+      {32, 200, 200},
+#ifndef _WIN32
+      {16, 200, 200},
+      {8, 200, 199},   // resolution 0: entry 100 holds colour 199
+      {8, 5, 5},
+      {4, 118, 118},   // entry 7 holds colour 118
+#endif
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.depth << " bits, index " << c.index);
+    open_window(c.depth);
+    int table[256];
+    for (int& v : table) v = 0;
+    table[c.table_index] = 0x0000FF;  // blue, the one colour of the table
+    qqwvlt(1, table);
+    int xs[3] = {10, 60, 10}, ys[3] = {10, 10, 50}, colours[3] = {c.index, c.index, c.index};
+    qqdtri(xs, ys, colours, 74);
+    const std::vector<uint8_t> p = picture();
+    const uint8_t* q = &p[(20 * kW + 20) * 3];
+    EXPECT_EQ(q[0], 0);
+    EXPECT_EQ(q[1], 0);
+    EXPECT_EQ(q[2], 255);
+  }
+  fresh();
+#ifndef _WIN32
+  host::soft::set_screen(1280, 1024, 32);
+#endif
+}
