@@ -5,6 +5,10 @@
 #include <cstring>
 
 #include "raster/raster.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 #include "tordll.h"
 
 namespace tor::raster {
@@ -45,6 +49,42 @@ bool make_canvas_for_colour(const DeviceState* d, int32_t colour_value, Canvas* 
     c->rgba[2] = d->blue[v.index];
   }
   return true;
+}
+
+namespace {
+
+void fill_pixels_plain(uint8_t* p, size_t n, uint32_t colour) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
+#endif
+  for (; i < n; ++i) std::memcpy(p + 4 * i, &colour, 4);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("avx2"))) void fill_pixels_avx2(uint8_t* p, size_t n, uint32_t colour) {
+  const __m256i eight = _mm256_set1_epi32(static_cast<int>(colour));
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 4 * i), eight);
+  for (; i < n; ++i) std::memcpy(p + 4 * i, &colour, 4);
+}
+#endif
+
+using FillPixels = void (*)(uint8_t*, size_t, uint32_t);
+
+FillPixels choose_fill() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (__builtin_cpu_supports("avx2")) return fill_pixels_avx2;
+#endif
+  return fill_pixels_plain;
+}
+
+}  // namespace
+
+void fill_pixels_wide(uint8_t* p, size_t n, uint32_t colour) {
+  static const FillPixels fill = choose_fill();
+  fill(p, n, colour);
 }
 
 void Canvas::span_in_raster(int64_t y, int64_t x0, int64_t x1) const {

@@ -70,6 +70,11 @@ inline int64_t trunc_clamped(double v) {
   return static_cast<int64_t>(v);
 }
 
+// n 4-byte pixels of one colour from p, with the widest stores the
+// processor has (chosen once, at the first call).
+void fill_pixels_wide(uint8_t* p, size_t n, uint32_t colour);
+inline constexpr size_t kWideSpan = 32;
+
 inline void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {
   if (y < safe.top || y > safe.bottom) return;
   if (x0 > x1) {
@@ -90,6 +95,10 @@ inline void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {
     const size_t n = static_cast<size_t>(x1 - x0 + 1);
     const uint64_t pair = colour | static_cast<uint64_t>(colour) << 32;
     size_t i = 0;
+    if (n >= kWideSpan) {
+      fill_pixels_wide(p, n, colour);
+      return;
+    }
 #if defined(__SSE2__)
     const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
     for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
