@@ -155,10 +155,14 @@ void paint_bar(HDC dc, RECT r, bool vert, const ScrollBar& sb, bool enabled, HBR
   raised_box(dc, span_rect(l.thumb_start, l.thumb_start + l.thumb_length));
 }
 
+// The parent's brush for the track; none (or the system's own scroll bar
+// brush, what the default handling gives) keeps the classic half-tone.
 HBRUSH control_brush(HWND h, HDC dc) {
   HWND parent = GetParent(h);
   if (!parent) return nullptr;
-  return reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLORSCROLLBAR, WPARAM(dc), LPARAM(h)));
+  auto b = reinterpret_cast<HBRUSH>(SendMessageW(parent, WM_CTLCOLORSCROLLBAR, WPARAM(dc), LPARAM(h)));
+  if (!b || b == GetSysColorBrush(COLOR_SCROLLBAR) || GetObjectType(b) != OBJ_BRUSH) return nullptr;
+  return b;
 }
 
 void redraw(HWND h, int bar) {

@@ -246,7 +246,9 @@ void draw_frame(Window* w) {
   Bitmap* b = w->surface.get();
   RECT c = client_in_window(w);
   int ww = b->width, wh = b->height;
-  COLORREF border = GetSysColor(COLOR_ACTIVEBORDER);
+  // A plain border (a pop-up such as a drop-down list) is a line of the frame colour.
+  bool plain = (w->style & WS_BORDER) && !(w->style & (WS_THICKFRAME | WS_DLGFRAME));
+  COLORREF border = GetSysColor(plain ? COLOR_WINDOWFRAME : COLOR_ACTIVEBORDER);
   fill_rect_pixels(b, {0, 0, ww, c.top}, border);
   fill_rect_pixels(b, {0, c.bottom, ww, wh}, border);
   fill_rect_pixels(b, {0, c.top, c.left, c.bottom}, border);
