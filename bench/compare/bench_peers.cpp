@@ -319,6 +319,33 @@ void BM_Gif_peer(benchmark::State& state) {
 }
 BENCHMARK(BM_Gif_peer)->Unit(benchmark::kMillisecond);
 
+// giflib doing all that our writer does: the true-colour plot reduced to
+// 256 colours by its own quantiser (GifQuantizeBuffer, a median cut), then
+// written as above.
+void BM_Gif_quantise_peer(benchmark::State& state) {
+  const std::vector<uint8_t>& px = plot_pixels();
+  const size_t n = static_cast<size_t>(kWidth) * kHeight;
+  std::vector<GifByteType> red(n), green(n), blue(n), indices(n);
+  for (size_t i = 0; i < n; ++i) red[i] = px[3 * i], green[i] = px[3 * i + 1], blue[i] = px[3 * i + 2];
+  for (auto _ : state) {
+    // The quantiser takes its inputs as separate planes, as a caller keeps them.
+    GifColorType colours[256];
+    int size = 256;
+    GifQuantizeBuffer(kWidth, kHeight, &size, red.data(), green.data(), blue.data(), indices.data(), colours);
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName("bench_peer_quantised.gif", false, &error);
+    ColorMapObject* map = GifMakeMapObject(256, colours);
+    EGifPutScreenDesc(gif, kWidth, kHeight, 8, 0, map);
+    EGifPutImageDesc(gif, 0, 0, kWidth, kHeight, false, nullptr);
+    for (int y = 0; y < kHeight; ++y) EGifPutLine(gif, &indices[static_cast<size_t>(y) * kWidth], kWidth);
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+  }
+  state.counters["bytes"] = static_cast<double>(file_size("bench_peer_quantised.gif"));
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+}
+BENCHMARK(BM_Gif_quantise_peer)->Unit(benchmark::kMillisecond);
+
 // libtiff writing the plot uncompressed in RGB, one strip per row, as ours.
 void BM_Tiff_peer(benchmark::State& state) {
   const std::vector<uint8_t>& px = plot_pixels();
