@@ -36,45 +36,66 @@ bool on_path(const char* tool) {
   return std::system(cmd.c_str()) == 0;
 }
 
-// A private X server for the whole program: -displayfd picks a free display
-// number and tells it.
+// The servers this process started, for the watchdog.
+pid_t g_servers[2] = {0, 0};
+
+// Starts an X server; -displayfd picks a free display number and tells it.
+// The display name, or "" when the server did not start.
+std::string start_xvfb(pid_t* pid_out) {
+  int fds[2];
+  if (pipe(fds) != 0) return "";
+  pid_t pid = fork();
+  if (pid == 0) {
+    setpgid(0, 0);
+    close(fds[0]);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);  // nothing of the server holds our output open
+    dup2(null, 2);
+    std::string fd = std::to_string(fds[1]);
+    std::string geometry = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+    // -noreset: the server must not start over when our last connection
+    // closes, as a test that switches to headless and back makes it.
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp", "-noreset",
+           static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(fds[1]);
+  char buf[32] = {};
+  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  close(fds[0]);
+  *pid_out = pid;
+  if (n <= 0) return "";
+  std::string display = ":" + std::string(buf, size_t(n));
+  while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+  // The number can come before the server takes connections.
+  for (int i = 0; i < 100; ++i) {
+    if (Display* d = XOpenDisplay(display.c_str())) {
+      XCloseDisplay(d);
+      return display;
+    }
+    usleep(50000);
+  }
+  return "";
+}
+
+// A private X server for the whole program.
 struct Xvfb : ::testing::Environment {
   static inline std::string skip_reason;
   static inline std::string display;
   pid_t pid = 0;
   void SetUp() override {
-    if (std::getenv("TOR_X11_CHILD")) return;  // a child of the choice test: its own environment
+    if (std::getenv("TOR_X11_CHILD")) return;  // a child of a test: its own environment
     for (const char* tool : {"Xvfb", "xdotool", "xwd"})
       if (!on_path(tool)) {
         skip_reason = std::string(tool) + " is not installed";
         return;
       }
-    int fds[2];
-    if (pipe(fds) != 0) {
-      skip_reason = "no pipe";
-      return;
-    }
-    pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      int null = open("/dev/null", O_WRONLY);
-      dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      std::string geometry = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(fds[1]);
-    char buf[32] = {};
-    ssize_t n = read(fds[0], buf, sizeof buf - 1);
-    close(fds[0]);
-    if (n <= 0) {
+    display = start_xvfb(&pid);
+    g_servers[0] = pid;
+    if (display.empty()) {
       skip_reason = "Xvfb did not start";
       return;
     }
-    display = ":" + std::string(buf, size_t(n));
-    while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
     setenv("DISPLAY", display.c_str(), 1);
     setenv("TOR_SOFT_DISPLAY", "x11", 1);
   }
@@ -100,6 +121,8 @@ struct Watchdog {
       const char msg[] = "x11 test: a wait did not end\n";
       ssize_t r = write(2, msg, sizeof msg - 1);
       (void)r;
+      for (pid_t p : g_servers)
+        if (p > 0) kill(p, SIGKILL);
       _exit(3);
     });
     alarm(seconds);
@@ -295,6 +318,27 @@ TEST(X11, TheScreenShowsTheWindowsPixels) {
     Shot s;
     ASSERT_TRUE(screenshot(&s));
     EXPECT_EQ(mismatches(w, s), 0);
+    // Another client's window covers part of it and goes: the uncovered
+    // part is exposed and painted again.
+    Display* d = test_display();
+    RECT g = x_geometry(w);
+    XSetWindowAttributes a{};
+    a.override_redirect = True;
+    a.background_pixel = WhitePixel(d, DefaultScreen(d));
+    ::Window cover = XCreateWindow(d, DefaultRootWindow(d), g.left + 5, g.top + 5, 120, 70, 0, CopyFromParent,
+                                   InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel, &a);
+    XMapRaised(d, cover);
+    XSync(d, False);
+    XDestroyWindow(d, cover);
+    XSync(d, False);
+    int bad = -1;
+    for (int i = 0; i < 5 && bad != 0; ++i) {
+      usleep(20000);
+      pump();
+      ASSERT_TRUE(screenshot(&s));
+      bad = mismatches(w, s);
+    }
+    EXPECT_EQ(bad, 0);
     // Drawing later reaches the screen too, and so does a move.
     SetWindowPos(w, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     HDC dc = GetDC(w);
@@ -373,9 +417,15 @@ TEST(X11, TypingGivesTheLayoutsCharacters) {
   NEED_DISPLAY();
   HWND w = make_window(WS_OVERLAPPEDWINDOW, 150, 120, 300, 200);
   ASSERT_EQ(GetActiveWindow(), w);
+  // The active window has the keyboard, wherever the pointer is.
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(test_display(), &focus, &revert);
+  EXPECT_EQ(focus, host::soft::presented_window(w));
+  ASSERT_EQ(run("xdotool mousemove 1000 740"), 0);
   g_typed.clear();
   g_seen.clear();
-  ASSERT_EQ(run("xdotool mousemove " + at(client_point(w, 20, 20)) + " type --delay 5 'Hi 42!;x'"), 0);
+  ASSERT_EQ(run("xdotool type --delay 5 'Hi 42!;x'"), 0);
   ASSERT_TRUE(pump_until([&] { return g_typed.size() >= 8; }));
   EXPECT_EQ(g_typed, u"Hi 42!;x");
   // Keys come as virtual keys too: Shift before the capital H.
@@ -578,9 +628,9 @@ TEST(X11, AMessageBoxWaitsForTheUser) {
   Watchdog dog(30);
   HWND owner = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
   g_seen.clear();
-  // Escape comes from outside while the box is up; headless, the box would
-  // have answered OK at once.
-  ASSERT_EQ(run("(sleep 0.5; xdotool key Escape) >/dev/null 2>&1 &"), 0);
+  // Escape comes from outside once the box is on the screen; headless, the
+  // box would have answered OK at once.
+  ASSERT_EQ(run("(xdotool search --sync --onlyvisible --name '^tordll$'; sleep 0.2; xdotool key Escape) >/dev/null 2>&1 &"), 0);
   int answer = MessageBoxA(owner, "Overwrite the plot?", "tordll", MB_OKCANCEL);
   if (!find_seen(WM_ENTERIDLE)) {
     DestroyWindow(owner);
@@ -612,12 +662,89 @@ TEST(X11, SwitchingToHeadlessAndBack) {
   pump();
 }
 
-// The choice between headless and the display, in a fresh process each: the
-// child prints what it chose.
-TEST(X11Choice, ChildReport) {
-  if (!std::getenv("TOR_X11_CHILD")) GTEST_SKIP() << "run by X11Choice.EnvironmentDecides";
+// ---------------------------------------------------------------- in a fresh process each
+
+bool child_is(const char* role) {
+  const char* r = std::getenv("TOR_X11_CHILD");
+  return r && std::strcmp(r, role) == 0;
+}
+
+// Runs one child test of this program with the environment given (env's
+// syntax) and returns what it printed.
+std::string run_child(const std::string& env, const char* role, const char* test) {
+  std::string cmd = "env -u DISPLAY -u TOR_SOFT_DISPLAY -u TOR_SOFT_SCREEN TOR_X11_CHILD=" + std::string(role) + " " +
+                    env + " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>/dev/null";
+  std::string out;
+  if (FILE* f = popen(cmd.c_str(), "r")) {
+    char buf[256];
+    while (std::fgets(buf, sizeof buf, f)) out += buf;
+    pclose(f);
+  }
+  return out;
+}
+
+// The choice between headless and the display: the child prints what it chose.
+TEST(X11Child, Choice) {
+  if (!child_is("choice")) GTEST_SKIP() << "run by X11Choice.EnvironmentDecides";
   std::printf("presenter=%s width=%d\n", host::soft::presenter() == host::soft::Presenter::x11 ? "x11" : "headless",
               GetSystemMetrics(SM_CXSCREEN));
+}
+
+// An emulated screen of another depth than the display's: the pixels are
+// converted as colours.
+TEST(X11Child, PixelsAtThisDepth) {
+  if (!child_is("depth")) GTEST_SKIP() << "run by X11.EmulatedDepthsShowTheirColours";
+  int bad = 0;
+  for (DWORD style : {DWORD(WS_OVERLAPPEDWINDOW), DWORD(WS_POPUP | WS_BORDER)}) {
+    HWND w = make_window(style, 60, 50, 250, 150);
+    draw_pattern(w);
+    pump();
+    Shot s;
+    if (!screenshot(&s)) bad += 100000;
+    bad += mismatches(w, s);
+    DestroyWindow(w);
+    pump();
+  }
+  HDC screen = GetDC(nullptr);
+  std::printf("depth=%d mismatches=%d\n", GetDeviceCaps(screen, BITSPIXEL), bad);
+  ReleaseDC(nullptr, screen);
+}
+
+// The server goes away under a window: the program goes on headless.
+TEST(X11Child, LosingTheDisplay) {
+  if (!child_is("lose")) GTEST_SKIP() << "run by X11.LosingTheDisplayLeavesHeadless";
+  Watchdog dog(30);
+  pid_t pid = 0;
+  std::string display = start_xvfb(&pid);
+  g_servers[1] = pid;
+  ASSERT_FALSE(display.empty());
+  setenv("DISPLAY", display.c_str(), 1);
+  ASSERT_TRUE(host::soft::set_presenter(host::soft::Presenter::x11));
+  HWND w = make_window(WS_OVERLAPPEDWINDOW, 60, 50, 250, 150);
+  kill(pid, SIGTERM);  // the server shuts down under its clients
+  waitpid(pid, nullptr, 0);
+  draw_pattern(w);
+  MSG msg;
+  while (GetMessageW(&msg, nullptr, 0, 0) > 0) DispatchMessageW(&msg);
+  std::printf("survived presenter=%s window=%d\n",
+              host::soft::presenter() == host::soft::Presenter::x11 ? "x11" : "headless", IsWindow(w) ? 1 : 0);
+}
+
+TEST(X11, EmulatedDepthsShowTheirColours) {
+  NEED_DISPLAY();
+  for (int depth : {24, 16, 8, 4}) {
+    SCOPED_TRACE(depth);
+    std::string env = "DISPLAY=" + Xvfb::display + " TOR_SOFT_DISPLAY=x11 TOR_SOFT_SCREEN=" + std::to_string(kWidth) +
+                      "x" + std::to_string(kHeight) + "x" + std::to_string(depth);
+    std::string out = run_child(env, "depth", "X11Child.PixelsAtThisDepth");
+    EXPECT_NE(out.find("depth=" + std::to_string(depth) + " mismatches=0"), std::string::npos) << out;
+  }
+}
+
+TEST(X11, LosingTheDisplayLeavesHeadless) {
+  NEED_DISPLAY();
+  std::string out = run_child("", "lose", "X11Child.LosingTheDisplay");
+  EXPECT_NE(out.find("survived presenter=headless window=0"), std::string::npos) << out;
 }
 
 TEST(X11Choice, EnvironmentDecides) {
@@ -637,17 +764,11 @@ TEST(X11Choice, EnvironmentDecides) {
       {"good", "bogus", "presenter=x11 width=1024"},
   };
   for (const Case& c : cases) {
-    std::string env = "env -u DISPLAY -u TOR_SOFT_DISPLAY -u TOR_SOFT_SCREEN TOR_X11_CHILD=1";
+    std::string env;
     if (c.display) env += std::string(" DISPLAY=") + (std::strcmp(c.display, "good") == 0 ? good : std::string(c.display));
     if (c.choice) env += std::string(" TOR_SOFT_DISPLAY=") + c.choice;
     SCOPED_TRACE(env);
-    std::string cmd = env + " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=X11Choice.ChildReport 2>/dev/null";
-    FILE* f = popen(cmd.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    std::string out;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, f)) out += buf;
-    pclose(f);
+    std::string out = run_child(env, "choice", "X11Child.Choice");
     EXPECT_NE(out.find(c.expect), std::string::npos) << out;
   }
 }

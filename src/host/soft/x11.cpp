@@ -50,7 +50,7 @@ namespace {
   F(XLookupString) F(XLookupKeysym) F(XCreateFontCursor) F(XDefineCursor) F(XFreeCursor)                       \
   F(XCreatePixmapCursor) F(XCreateBitmapFromData) F(XFreePixmap) F(XSetErrorHandler) F(XTranslateCoordinates)  \
   F(XSetWMNormalHints) F(XMatchVisualInfo) F(XCreateColormap) F(XFreeColormap) F(XSetInputFocus)               \
-  F(XSetTransientForHint) F(XRefreshKeyboardMapping) F(XRaiseWindow) F(XNextRequest)
+  F(XSetTransientForHint) F(XRefreshKeyboardMapping) F(XRaiseWindow) F(XNextRequest) F(XSetIOErrorHandler)
 #define TOR_XEXT_FUNCTIONS(F) F(XShmQueryExtension) F(XShmCreateImage) F(XShmAttach) F(XShmDetach) F(XShmPutImage)
 
 struct Lib {
@@ -128,6 +128,7 @@ struct State {
   Cursor blank = 0;
   std::chrono::steady_clock::time_point last_push{};
   bool shift = false, control = false, alt = false;  // as told to the soft host
+  unsigned long focus_serial = 0;  // our last focus request: focus events before it are old news
   int last_error = 0;
 };
 
@@ -141,6 +142,13 @@ int on_error(::Display*, XErrorEvent* e) {
   return 0;
 }
 
+// A lost connection: said once, and the program goes on headless (the
+// default handlers end the process).
+int on_io_error(::Display*) {
+  if (!pr().dead) std::fprintf(stderr, "tordll: the X display went away; windows are no longer shown\n");
+  pr().dead = true;
+  return 0;
+}
 void on_connection_lost(::Display*, void*) { pr().dead = true; }
 
 // ---------------------------------------------------------------- choosing
@@ -167,7 +175,10 @@ bool open_display() {
   p.dpy = d;
   p.dead = false;
   x.XSetErrorHandler(on_error);
-  if (x.XSetIOErrorExitHandler) x.XSetIOErrorExitHandler(d, on_connection_lost, nullptr);
+  if (x.XSetIOErrorExitHandler) {
+    x.XSetIOErrorHandler(on_io_error);
+    x.XSetIOErrorExitHandler(d, on_connection_lost, nullptr);
+  }
   p.screen = DefaultScreen(d);
   p.root = RootWindow(d, p.screen);
   p.visual = DefaultVisual(d, p.screen);
@@ -422,6 +433,7 @@ void follow_windows() {
   for (auto& [h, s] : p.shown) {
     bool is_active = reinterpret_cast<HWND>(h) == active && s.mapped && s.managed;
     if (is_active && !s.focus_told) {
+      p.focus_serial = x.XNextRequest(p.dpy);
       x.XRaiseWindow(p.dpy, s.xw);
       x.XSetInputFocus(p.dpy, s.xw, RevertToParent, CurrentTime);
     }
@@ -783,8 +795,11 @@ void handle(XEvent& e) {
     case KeyPress:
     case KeyRelease: key_event(e.xkey); break;
     case FocusIn:
-      // The window manager gave this window the keyboard.
-      if (e.xfocus.mode == NotifyNormal && GetActiveWindow() != reinterpret_cast<HWND>(h) && s->managed) {
+      // The window manager gave this window the keyboard. Focus we asked for
+      // ourselves, before the active window changed again, is not news; a
+      // disabled window (the owner of a modal box) stays inactive.
+      if (e.xfocus.mode == NotifyNormal && e.xfocus.serial >= p.focus_serial && s->managed &&
+          GetActiveWindow() != reinterpret_cast<HWND>(h) && IsWindowEnabled(reinterpret_cast<HWND>(h))) {
         s->focus_told = true;
         SetForegroundWindow(reinterpret_cast<HWND>(h));
         p.input = true;
