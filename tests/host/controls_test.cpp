@@ -952,6 +952,68 @@ TEST(Programs, WinExecTellsStartedFromMissing) {
   EXPECT_LT(WinExec(nullptr, 1), 32u);
 }
 
+// Any mix of clicks, drags and keys leaves every control consistent: a
+// selection inside its text, a text inside its limit, a check a check box
+// can have, nobody holding the mouse once its buttons are up.
+TEST_F(Controls, RandomInputKeepsEveryControlConsistent) {
+  HWND e1 = edit(ES_AUTOHSCROLL, 120, 1);
+  HWND e2 = make(u"edit", u"pass", ES_PASSWORD | ES_RIGHT, 150, 50, 80, 22, 2);
+  SendMessageW(e1, EM_LIMITTEXT, 12, 0);
+  HWND narrow = make(u"edit", u"", ES_CENTER, 250, 50, 40, 22, 3);
+  HWND box = make(u"button", u"box", BS_AUTOCHECKBOX, 10, 90, 80, 20, 4);
+  HWND tri = make(u"button", u"tri", BS_AUTO3STATE, 100, 90, 80, 20, 5);
+  HWND push = make(u"button", u"push", BS_OWNERDRAW, 200, 90, 80, 26, 6);
+  HWND label = make(u"static", u"label", SS_CENTER | SS_NOTIFY, 10, 130, 80, 20, 7);
+  HWND tip = CreateWindowExW(WS_EX_TOPMOST, u"tooltips_class32", nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, label,
+                             nullptr, own_module_handle(), nullptr);
+  TOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
+  ti.hwnd = parent;
+  ti.uId = reinterpret_cast<UINT_PTR>(label);
+  WCHAR text[] = u"tip";
+  ti.lpszText = text;
+  SendMessageW(tip, TTM_ADDTOOLW, 0, LPARAM(&ti));
+  const HWND all[] = {e1, e2, narrow, box, tri, push, label};
+  const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_HOME, VK_END, VK_DELETE, VK_BACK, VK_SPACE, VK_SHIFT, 'A', '7'};
+  unsigned seed = 12345;
+  auto next = [&seed](unsigned n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  for (int step = 0; step < 3000; ++step) {
+    HWND w = all[next(7)];
+    RECT r;
+    GetClientRect(w, &r);
+    int x = int(next(unsigned(r.right + 40))) - 20, y = int(next(unsigned(r.bottom + 20))) - 10;
+    switch (next(6)) {
+      case 0: mouse_to(w, x, y); break;
+      case 1: mouse_down(w, x, y); break;
+      case 2: mouse_up(w, x, y); break;
+      case 3: hold(keys[next(10)], next(2) == 0); break;
+      case 4: type("xY 9"); break;
+      default: press(keys[next(10)]); break;
+    }
+    if (step % 50 == 0) pump();
+  }
+  pump();
+  host::soft::mouse_button(host::soft::left, false);
+  hold(VK_SHIFT, false);
+  hold(VK_SPACE, false);
+  pump();
+  for (HWND e : {e1, e2, narrow}) {
+    auto [a, b] = selection(e);
+    size_t n = text_of(e).size();
+    EXPECT_LE(a, b);
+    EXPECT_LE(b, n);
+  }
+  EXPECT_LE(text_of(e1).size(), 12u);
+  EXPECT_LE(SendMessageW(box, BM_GETCHECK, 0, 0), LRESULT(BST_CHECKED));
+  EXPECT_LE(SendMessageW(tri, BM_GETCHECK, 0, 0), LRESULT(BST_INDETERMINATE));
+  EXPECT_EQ(GetCapture(), nullptr);
+  for (HWND b : {box, tri, push}) EXPECT_FALSE(SendMessageW(b, BM_GETSTATE, 0, 0) & BST_PUSHED);
+}
+
 // A tool given as a rectangle of its window shows only over that rectangle.
 TEST_F(Controls, TooltipOfARectangle) {
   HWND w = make(u"static", u"", SS_LEFT | SS_NOTIFY, 20, 20, 200, 40, 1);
