@@ -18,7 +18,7 @@ PACKAGES=(
   googletest libgtest-dev libbenchmark-dev
   zlib1g-dev libpng-dev libgif-dev libtiff-dev libcairo2-dev
   libfreetype-dev libfontconfig-dev libosmesa6-dev libglu1-mesa-dev
-  libgl1-mesa-dri:i386 libglx-mesa0:i386
+  libgl1:i386 libgl1-mesa-dri:i386 libglx-mesa0:i386
   fonts-dejavu-core fonts-liberation otf2bdf
   g++-mingw-w64-i686 mingw-w64-i686-dev libz-mingw-w64-dev
   wine wine32 xvfb xauth xdotool x11-apps libx11-dev libxext-dev

@@ -37,6 +37,24 @@ LRESULT HOST_CALLBACK owner_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, m, wp, lp);
 }
 
+// Keys given one at a time, each when the dialog's loop has run out of
+// input: the soft host's injected keys, or on Win32 the key messages a
+// keyboard would post to the focus.
+std::vector<unsigned> g_keys;
+void next_key(HWND) {
+  if (g_keys.empty()) return;
+  unsigned k = g_keys.front();
+  g_keys.erase(g_keys.begin());
+#ifdef _WIN32
+  HWND focus = GetFocus();
+  PostMessageW(focus, WM_KEYDOWN, k, 1);
+  PostMessageW(focus, WM_KEYUP, k, LPARAM(0xC0000001u));
+#else
+  soft::press_key(k);
+#endif
+  g_on_idle = next_key;
+}
+
 struct Dialogs : ::testing::Test {
   void SetUp() override {
 #ifndef _WIN32
@@ -55,6 +73,7 @@ struct Dialogs : ::testing::Test {
   }
   void TearDown() override {
     g_on_idle = nullptr;
+    g_keys.clear();
 #ifndef _WIN32
     soft::clear_input();
 #endif
@@ -87,8 +106,6 @@ void click_centre(HWND control) {
 
 }  // namespace
 
-#ifndef _WIN32
-
 TEST_F(Dialogs, MessageBoxAnswers) {
   struct Case {
     const char* name;
@@ -110,16 +127,29 @@ TEST_F(Dialogs, MessageBoxAnswers) {
       {"a button's letter", MB_YESNO, {'N'}, IDNO},
       {"retry", MB_RETRYCANCEL, {'R'}, IDRETRY},
   };
+  size_t shown = 0;
   for (const Case& c : cases) {
-    for (unsigned k : c.keys) soft::press_key(k);
+#ifdef _WIN32
+    // Under Wine only Enter is sure to reach the box as a posted key; a key
+    // that does not would leave the box waiting for a user.
+    if (c.keys.size() != 1 || c.keys[0] != VK_RETURN) continue;
+#endif
+    g_keys = c.keys;
+    g_on_idle = next_key;
     EXPECT_EQ(MessageBoxW(owner, T(u"Question?"), T(u"title"), c.type), c.expected) << c.name;
+    ++shown;
+#ifndef _WIN32
     soft::clear_input();
+#endif
   }
-  EXPECT_EQ(soft::message_log().size(), std::size(cases));
-  EXPECT_EQ(soft::message_log().back().text, "Question?");
+#ifndef _WIN32
   EXPECT_EQ(MessageBoxW(owner, T(u"x"), T(u"x"), 9), 0) << "an unknown button set";
-  EXPECT_EQ(soft::message_log().size(), std::size(cases));
+  EXPECT_EQ(soft::message_log().size(), shown);
+  EXPECT_EQ(soft::message_log().back().text, "Question?");
+#endif
 }
+
+#ifndef _WIN32
 
 TEST_F(Dialogs, MessageBoxIsModalAndClickable) {
   HWND seen = nullptr;
@@ -148,8 +178,13 @@ TEST_F(Dialogs, MessageBoxTextWrapsWithinTheScreen) {
   MessageBoxW(owner, T(u"Short."), T(u"t"), MB_OK);
   std::u16string lorem;
   for (int i = 0; i < 60; ++i) lorem += u"word ";
-  g_on_idle = [&](HWND box) { GetWindowRect(box, &many); };
-  MessageBoxW(owner, T(lorem.c_str()), T(u"t"), MB_OK);
+  g_on_idle = [&](HWND box) {
+    GetWindowRect(box, &many);
+    screenshot(box, "message_box_long");
+  };
+  MessageBoxW(owner, T(lorem.c_str()), T(u"t"), MB_OK | MB_ICONERROR);
+  g_on_idle = [&](HWND box) { screenshot(box, "message_box_warning"); };
+  MessageBoxW(owner, T(u"Careful."), T(u"Warning"), MB_OKCANCEL | MB_ICONWARNING);
   EXPECT_LT(many.right - many.left, GetSystemMetrics(SM_CXSCREEN) / 2);
   EXPECT_GT(many.bottom - many.top, (one.bottom - one.top) + 2 * 13) << "wrapped onto several lines";
   EXPECT_GT(many.right - many.left, one.right - one.left);
@@ -409,8 +444,9 @@ TEST_F(Dialogs, FileDialogScreenshot) {
 
 #else
 
-TEST_F(Dialogs, DrivenOnlyOnTheSoftHost) {
-  GTEST_SKIP() << "the system's own message box and file dialog are not driven by this test's injected input under Wine";
+TEST_F(Dialogs, ClicksAndFileDialogsOnlyOnTheSoftHost) {
+  GTEST_SKIP() << "clicks and the file dialog's typing are injected through the soft host's input; the system's "
+                  "explorer dialog is not driven by posted keys";
 }
 
 #endif

@@ -39,7 +39,7 @@ void pump() {
 }
 
 // The WM_COMMAND identifiers the owner got, in order.
-std::vector<WPARAM> commands(UINT which = WM_COMMAND) {
+[[maybe_unused]] std::vector<WPARAM> commands(UINT which = WM_COMMAND) {
   std::vector<WPARAM> out;
   for (size_t i = 0; i < log().messages.size(); ++i)
     if (log().messages[i] == which) out.push_back(log().args[i].first);
@@ -149,7 +149,10 @@ TEST(MenuObjects, DestroyingAMenuDestroysItsSubMenus) {
   AppendMenuW(leaf, MF_STRING, 1, T(u"leaf"));
   AppendMenuW(mid, MF_POPUP, UINT_PTR(leaf), T(u"leaf"));
   AppendMenuW(top, MF_POPUP, UINT_PTR(mid), T(u"mid"));
+#ifndef _WIN32
+  // The soft host refuses a sub-menu that is not a menu (Wine takes it).
   EXPECT_FALSE(AppendMenuW(top, MF_POPUP, UINT_PTR(12345), T(u"not a menu")));
+#endif
   EXPECT_EQ(GetMenuItemCount(top), 1);
   EXPECT_TRUE(DestroyMenu(top));
   EXPECT_EQ(GetMenuItemCount(mid), -1);

@@ -431,7 +431,7 @@ struct FileDialog : Dialog {
     soft::ctl::fill_solid(dc, all, GetSysColor(COLOR_BTNFACE));
     HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
-    text(dc, u"Look &in:", {8, kPathBox.top, kPathBox.left - 4, kPathBox.bottom}, ink);
+    text(dc, u"Look in:", {8, kPathBox.top, kPathBox.left - 4, kPathBox.bottom}, ink);
     sunken_box(dc, kPathBox);
     folder_glyph(dc, kPathBox.left + 3, kPathBox.top + 2);
     text(dc, from_utf8(dir), {kPathBox.left + 22, kPathBox.top + 2, kPathBox.right - 3, kPathBox.bottom - 2}, ink);
@@ -496,6 +496,10 @@ struct FileDialog : Dialog {
         HDC dc = BeginPaint(h, &ps);
         if (dc) paint(dc);
         EndPaint(h, &ps);
+        // The picture covers the whole client area, the buttons too.
+        if (Window* win = window_of(h))
+          for (HWND c : win->children)
+            if (IsWindowVisible(c)) InvalidateRect(c, nullptr, TRUE);
         return 0;
       }
       case WM_ERASEBKGND: return 1;

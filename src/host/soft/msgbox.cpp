@@ -357,6 +357,67 @@ namespace {
 
 using soft::dialog::Dialog;
 
+// The four message box pictures, 32 x 32 as Win32 draws them: a red disc
+// with a white cross, a white disc with a blue question mark, a yellow
+// triangle with a black exclamation mark, a white disc with a blue "i".
+void draw_box_icon(HDC dc, int id, int x, int y) {
+  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(BLACK_PEN));
+  HGDIOBJ old_brush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  COLORREF glyph_colour = RGB(0, 0, 255);
+  const char16_t* glyph = nullptr;
+  if (id == 32515) {
+    HBRUSH yellow = CreateSolidBrush(RGB(255, 255, 0));
+    SelectObject(dc, yellow);
+    POINT tri[3] = {{x + 15, y + 1}, {x + 30, y + 29}, {x + 1, y + 29}};
+    Polygon(dc, tri, 3);
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(yellow);
+    glyph = u"!";
+    glyph_colour = RGB(0, 0, 0);
+  } else if (id == 32513) {
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    HPEN dark = CreatePen(PS_SOLID, 1, RGB(128, 0, 0));
+    SelectObject(dc, red);
+    SelectObject(dc, dark);
+    Ellipse(dc, x + 1, y + 1, x + 31, y + 31);
+    HPEN cross = CreatePen(PS_SOLID, 3, RGB(255, 255, 255));
+    SelectObject(dc, cross);
+    MoveToEx(dc, x + 10, y + 10, nullptr);
+    LineTo(dc, x + 21, y + 21);
+    MoveToEx(dc, x + 21, y + 10, nullptr);
+    LineTo(dc, x + 10, y + 21);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(cross);
+    DeleteObject(dark);
+    DeleteObject(red);
+  } else {
+    HPEN grey = CreatePen(PS_SOLID, 1, RGB(128, 128, 128));
+    SelectObject(dc, grey);
+    Ellipse(dc, x + 1, y + 1, x + 31, y + 31);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(grey);
+    glyph = id == 32514 ? u"?" : u"i";
+  }
+  if (glyph) {
+    LOGFONTW lf{};
+    lf.lfHeight = -22;
+    lf.lfWeight = FW_BOLD;
+    const char16_t face[] = u"Times New Roman";
+    for (size_t i = 0; i < std::size(face); ++i) lf.lfFaceName[i] = WCHAR(face[i]);
+    HFONT f = CreateFontIndirectW(&lf);
+    HGDIOBJ old_font = SelectObject(dc, f);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, glyph_colour);
+    RECT r{x, y + (id == 32515 ? 6 : 2), x + 32, y + 32};
+    DrawTextW(dc, reinterpret_cast<const WCHAR*>(glyph), 1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, old_font);
+    DeleteObject(f);
+  }
+  SelectObject(dc, old_brush);
+  SelectObject(dc, old_pen);
+}
+
 struct ButtonSet {
   int count;
   int ids[3];
@@ -426,7 +487,7 @@ struct MessageBoxDialog : Dialog {
       PAINTSTRUCT ps;
       HDC dc = BeginPaint(h, &ps);
       if (dc) {
-        if (icon_id) soft::ctl::draw_image(dc, LoadIconA(nullptr, MAKEINTRESOURCEA(icon_id)), true, kMargin, kMargin);
+        if (icon_id) draw_box_icon(dc, icon_id, kMargin, kMargin);
         HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
         SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
         SetBkMode(dc, TRANSPARENT);

@@ -257,6 +257,19 @@ void draw_frame(Window* w) {
     int bd = border_of(w);
     bool active = st().active == W(handle_of(w));
     fill_rect_pixels(b, {bd, bd, ww - bd, bd + kCaption}, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+    if (!w->title.empty()) {
+      // The title, cut before the close box.
+      HDC dc = GetWindowDC(W(handle_of(w)));
+      if (dc) {
+        HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
+        RECT tr{bd + 4, bd, ww - bd - 4 - ((w->style & WS_SYSMENU) ? kCloseBox + 2 : 0), bd + kCaption};
+        DrawTextW(dc, w->title.c_str(), int(w->title.size()), &tr, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+        SelectObject(dc, old);
+        ReleaseDC(W(handle_of(w)), dc);
+      }
+    }
     if (w->style & WS_SYSMENU) {
       RECT box{ww - bd - 2 - kCloseBox, bd + 2, ww - bd - 2, bd + 2 + kCloseBox};
       fill_rect_pixels(b, box, GetSysColor(COLOR_BTNFACE));
