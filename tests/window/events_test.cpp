@@ -373,6 +373,24 @@ TEST(Scrolling, HostWindowWithScrollBars) {
   qqwcu3(&px, &py);
   EXPECT_EQ(px, 50);
   EXPECT_EQ(py, 35);
+  // So are the points of a freehand curve and the ends of a rubber band.
+  press(own, 10, 10);
+  move(own, 12, 14);
+  release(own, 12, 14);
+  int xs[4] = {}, ys[4] = {}, capacity = 4, count = 0, overflow = 0;
+  qqwcu2(xs, ys, &capacity, &count, &overflow);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(xs[1], 52);
+  EXPECT_EQ(ys[1], 39);
+  press(own, 5, 6);
+  move(own, 30, 20);
+  release(own, 30, 20);
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  qqwcu5(&x1, &y1, &x2, &y2);
+  EXPECT_EQ(x1, 45);
+  EXPECT_EQ(y1, 31);
+  EXPECT_EQ(x2, 70);
+  EXPECT_EQ(y2, 45);
   int code = 1;
   px = 60;
   py = 45;
