@@ -504,6 +504,19 @@ TEST_F(Lists, ListBoxStyles) {
   fill(quiet, 8);
   GetClientRect(quiet, &a);
   EXPECT_EQ(a.right, 120 - 2 - GetSystemMetrics(SM_CXVSCROLL)) << "the bar comes with more items";
+
+  // The horizontal bar comes with an extent wider than the list.
+  HWND wide = child(u"listbox", WS_BORDER | WS_HSCROLL | LBS_NOINTEGRALHEIGHT, 20, 150, 120, 100, 4);
+  fill(wide, 2);
+  GetClientRect(wide, &a);
+  EXPECT_EQ(a.bottom, 100 - 2);
+  SendMessageW(wide, LB_SETHORIZONTALEXTENT, 400, 0);
+  EXPECT_EQ(SendMessageW(wide, LB_GETHORIZONTALEXTENT, 0, 0), 400);
+  GetClientRect(wide, &b);
+  EXPECT_EQ(b.bottom, 100 - 2 - GetSystemMetrics(SM_CYHSCROLL));
+  SendMessageW(wide, LB_SETHORIZONTALEXTENT, 50, 0);
+  GetClientRect(wide, &b);
+  EXPECT_EQ(b.bottom, 100 - 2) << "and goes when it fits";
 }
 
 // ---------------------------------------------------------------- drop-down lists
