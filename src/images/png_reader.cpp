@@ -8,6 +8,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "images/loaded_image.h"
 #include "images/row_sink.h"
 #include "tordll.h"
@@ -199,6 +203,40 @@ void add_up(uint8_t* r, const uint8_t* up, int64_t bytes) {
 
 // Undoes the row's filter in place (row + 1 .. row + bytes) against the
 // previous row; the result becomes the previous row.
+#if defined(__SSE2__)
+// Paeth for whole pixels of 3 or 4 bytes, one pixel per step in 16-bit
+// lanes: the left pixel stays in a register instead of going through memory.
+template <int kUnit>
+void paeth_pixels(uint8_t* r, const uint8_t* up, int64_t bytes) {
+  // Byte by byte, so that no wider load meets a narrower store.
+  auto load = [](const uint8_t* p) {
+    uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+    if (kUnit == 4) v |= uint32_t(p[3]) << 24;
+    return _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(v)), _mm_setzero_si128());
+  };
+  auto absolute = [](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_setzero_si128(), v)); };
+  auto pick = [](__m128i mask, __m128i yes, __m128i no) {
+    return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+  };
+  const __m128i low_byte = _mm_set1_epi16(0xFF);
+  __m128i a = _mm_setzero_si128(), c = _mm_setzero_si128();
+  for (int64_t i = 0; i + kUnit <= bytes; i += kUnit) {
+    const __m128i b = load(up + i);
+    const __m128i ba = _mm_sub_epi16(b, c), ac = _mm_sub_epi16(a, c);
+    const __m128i pa = absolute(ba), pb = absolute(ac), pc = absolute(_mm_add_epi16(ba, ac));
+    const __m128i least = _mm_min_epi16(pc, _mm_min_epi16(pa, pb));
+    const __m128i nearest = pick(_mm_cmpeq_epi16(least, pa), a, pick(_mm_cmpeq_epi16(least, pb), b, c));
+    a = _mm_and_si128(_mm_add_epi16(load(r + i), nearest), low_byte);
+    const uint32_t v = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(a, a)));
+    r[i] = static_cast<uint8_t>(v);
+    r[i + 1] = static_cast<uint8_t>(v >> 8);
+    r[i + 2] = static_cast<uint8_t>(v >> 16);
+    if (kUnit == 4) r[i + 3] = static_cast<uint8_t>(v >> 24);
+    c = b;
+  }
+}
+#endif
+
 void PngReader::unfilter(int64_t bytes) {
   uint8_t* r = row + 1;
   const uint8_t* up = previous + 1;
@@ -215,6 +253,16 @@ void PngReader::unfilter(int64_t bytes) {
       for (int64_t i = u; i < bytes; ++i) r[i] = static_cast<uint8_t>(r[i] + (r[i - u] + up[i]) / 2);
       break;
     case 4:
+#if defined(__SSE2__)
+      if (u == 3 && bytes % 3 == 0) {
+        paeth_pixels<3>(r, up, bytes);
+        break;
+      }
+      if (u == 4 && bytes % 4 == 0) {
+        paeth_pixels<4>(r, up, bytes);
+        break;
+      }
+#endif
       for (int64_t i = 0; i < u && i < bytes; ++i) r[i] = static_cast<uint8_t>(r[i] + up[i]);
       for (int64_t i = u; i < bytes; ++i) {
         r[i] = static_cast<uint8_t>(r[i] + paeth(r[i - u], up[i], up[i - u]));
