@@ -129,11 +129,19 @@ struct FileDialog : Dialog {
   std::string dir;               // the folder shown, UTF-8
   std::vector<Entry> entries;
   int selected = -1, top = 0;
-  std::u16string name;
-  int part = 1;  // the part with the focus: 0 list, 1 name, 2 type; -1 a button
+  HWND edit = nullptr;   // the file name field
+  HWND types = nullptr;  // the filter field, a drop-down list
   DWORD last_click = 0;
   int last_row = -1;
   HWND hook_child = nullptr;
+
+  std::u16string name() const { return edit ? soft::ctl::window_text(edit) : std::u16string(); }
+  void set_name(const std::u16string& n) {
+    if (!edit) return;
+    SetWindowTextW(edit, W(n.c_str()));
+    SendMessageW(edit, EM_SETSEL, 0, -1);
+  }
+  bool list_has_focus() const { return window && GetFocus() == window; }
 
   int rows() const { return (kList.bottom - kList.top - 4) / kRow; }
 
@@ -194,7 +202,7 @@ struct FileDialog : Dialog {
     selected = std::clamp(i, 0, int(entries.size()) - 1);
     if (selected < top) top = selected;
     if (selected >= top + rows()) top = selected - rows() + 1;
-    if (!entries[size_t(selected)].dir) name = entries[size_t(selected)].name;
+    if (!entries[size_t(selected)].dir) set_name(entries[size_t(selected)].name);
     notify(CDN_SELCHANGE);
     redraw();
   }
@@ -207,27 +215,28 @@ struct FileDialog : Dialog {
       change_dir(e.name == u".." ? join(dir, "..") : join(dir, utf8(e.name)));
       return;
     }
-    name = e.name;
+    set_name(e.name);
     accept();
   }
 
   // OK: a folder is entered, a pattern becomes the filter, a file name is
   // checked and becomes the result.
   void accept() {
+    std::u16string name = this->name();
     if (name.empty()) {
-      if (part == 0) open_row();
+      if (list_has_focus()) open_row();
       return;
     }
     if (name.find_first_of(u"*?") != std::u16string::npos && name.find(u'/') == std::u16string::npos) {
       typed_pattern = name;
-      name.clear();
+      set_name(u"");
       list_folder();
       redraw();
       return;
     }
     std::string path = join(dir, utf8(name));
     if (is_dir(path)) {
-      name.clear();
+      set_name(u"");
       change_dir(path);
       return;
     }
@@ -298,10 +307,23 @@ struct FileDialog : Dialog {
 
   void idle() override { done = true; }
 
-  void focus_part(int p) {
-    part = p;
-    if (p >= 0) SetFocus(window);
-    soft::dialog::set_default(this, IDOK);
+  // Tab order: the list, the name, the filter, OK, Cancel.
+  HWND stop(int i) const {
+    switch (i) {
+      case 0: return window;
+      case 1: return edit;
+      case 2: return types;
+      case 3: return GetDlgItem(window, IDOK);
+      default: return GetDlgItem(window, IDCANCEL);
+    }
+  }
+
+  void focus_stop(int i) {
+    HWND h = stop(i);
+    if (!h) return;
+    SetFocus(h);
+    if (h == edit) SendMessageW(edit, EM_SETSEL, 0, -1);
+    soft::dialog::set_default(this, i == 4 ? IDCANCEL : IDOK);
     redraw();
   }
 
@@ -309,69 +331,43 @@ struct FileDialog : Dialog {
     if (!window) return false;
     HWND focus = GetFocus();
     if (m.message == WM_KEYDOWN && m.wParam == VK_TAB) {
-      // list, name, type, OK, Cancel
-      int order = focus == window ? part : focus == GetDlgItem(window, IDOK) ? 3 : 4;
-      int next = (order + (GetKeyState(VK_SHIFT) < 0 ? 4 : 1)) % 5;
-      if (next < 3) {
-        focus_part(next);
-      } else {
-        part = -1;
-        HWND b = GetDlgItem(window, next == 3 ? IDOK : IDCANCEL);
-        SetFocus(b);
-        soft::dialog::set_default(this, next == 3 ? IDOK : IDCANCEL);
-        redraw();
-      }
+      int at = 0;
+      for (int i = 0; i < 5; ++i)
+        if (stop(i) == focus || (i == 2 && types && IsChild(types, focus))) at = i;
+      focus_stop((at + (GetKeyState(VK_SHIFT) < 0 ? 4 : 1)) % 5);
       return true;
     }
-    if (focus != window || part < 0) return false;
-    if (m.message == WM_KEYDOWN) {
-      UINT vk = UINT(m.wParam);
-      if (vk == VK_RETURN) {
-        if (part == 0 && selected >= 0 && (entries[size_t(selected)].dir || name.empty())) open_row();
-        else accept();
-        return true;
-      }
-      if (part == 0) {
-        int step = vk == VK_UP ? -1 : vk == VK_DOWN ? 1 : vk == VK_PRIOR ? -rows() : vk == VK_NEXT ? rows() : 0;
-        if (step) select_row(selected < 0 ? 0 : selected + step);
-        else if (vk == VK_HOME) select_row(0);
-        else if (vk == VK_END) select_row(int(entries.size()) - 1);
-        else if (vk == VK_BACK && dir != "/") change_dir(join(dir, ".."));
-        else return false;
-        return true;
-      }
-      if (part == 2 && (vk == VK_UP || vk == VK_DOWN) && !filters.empty()) {
-        size_t n = filters.size();
-        filter = vk == VK_UP ? (filter + n - 1) % n : (filter + 1) % n;
-        typed_pattern.clear();
-        list_folder();
-        notify(CDN_TYPECHANGE);
-        redraw();
-        return true;
-      }
-      if (part == 1 && vk == VK_BACK) {
-        if (!name.empty()) name.pop_back();
-        redraw();
-        return true;
-      }
-      return false;
-    }
-    if (m.message == WM_CHAR && part == 1) {
-      char16_t c = char16_t(m.wParam);
-      if (c >= 0x20 && c != 0x7F && name.size() < 32767) {
-        name.push_back(c);
-        redraw();
-      }
+    if (focus != window || m.message != WM_KEYDOWN) return false;
+    UINT vk = UINT(m.wParam);
+    if (vk == VK_RETURN) {
+      if (selected >= 0 && (entries[size_t(selected)].dir || name().empty())) open_row();
+      else accept();
       return true;
     }
-    return false;
+    int step = vk == VK_UP ? -1 : vk == VK_DOWN ? 1 : vk == VK_PRIOR ? -rows() : vk == VK_NEXT ? rows() : 0;
+    if (step) select_row(selected < 0 ? 0 : selected + step);
+    else if (vk == VK_HOME) select_row(0);
+    else if (vk == VK_END) select_row(int(entries.size()) - 1);
+    else if (vk == VK_BACK && dir != "/") change_dir(join(dir, ".."));
+    else return false;
+    return true;
+  }
+
+  void filter_chosen() {
+    LRESULT i = SendMessageW(types, CB_GETCURSEL, 0, 0);
+    if (i < 0 || size_t(i) >= filters.size()) return;
+    filter = size_t(i);
+    typed_pattern.clear();
+    list_folder();
+    notify(CDN_TYPECHANGE);
+    redraw();
   }
 
   void click(POINT p) {
     RECT inner{kList.left + 2, kList.top + 2, kList.right - 2 - (scrolls() ? kScrollW : 0), kList.bottom - 2};
     if (inside(inner, p)) {
       int row = top + (p.y - inner.top) / kRow;
-      focus_part(0);
+      focus_stop(0);
       if (row >= int(entries.size())) return;
       DWORD now = GetTickCount();
       bool twice = row == last_row && now - last_click <= 500;
@@ -380,17 +376,9 @@ struct FileDialog : Dialog {
       select_row(row);
       if (twice) open_row();
     } else if (scrolls() && inside({inner.right, inner.top, kList.right - 2, inner.bottom}, p)) {
-      focus_part(0);
+      focus_stop(0);
       int mid = inner.top + (inner.bottom - inner.top) / 2;
       scroll(p.y < mid ? -rows() : rows());
-    } else if (inside(kNameBox, p)) {
-      focus_part(1);
-    } else if (inside(kTypeBox, p) && !filters.empty()) {
-      filter = (filter + 1) % filters.size();
-      typed_pattern.clear();
-      list_folder();
-      notify(CDN_TYPECHANGE);
-      focus_part(2);
     }
   }
 
@@ -445,10 +433,10 @@ struct FileDialog : Dialog {
       int tx = inner.left + 20;
       SIZE sz = soft::ctl::text_size(dc, e.name);
       RECT tr{tx - 1, y, std::min<int>(inner.right, tx + sz.cx + 2), y + kRow};
-      if (sel) soft::ctl::fill_solid(dc, tr, GetSysColor(part == 0 ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+      if (sel) soft::ctl::fill_solid(dc, tr, GetSysColor(list_has_focus() ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
       if (e.dir) folder_glyph(dc, inner.left + 2, y);
       else file_glyph(dc, inner.left + 2, y);
-      text(dc, e.name, {tx, y, inner.right, y + kRow}, sel && part == 0 ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink);
+      text(dc, e.name, {tx, y, inner.right, y + kRow}, sel && list_has_focus() ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink);
     }
     if (scrolls()) {
       RECT bar{inner.right, inner.top, kList.right - 2, inner.bottom};
@@ -463,29 +451,7 @@ struct FileDialog : Dialog {
     }
 
     text(dc, u"File name:", {8, kNameBox.top, kNameBox.left - 4, kNameBox.bottom}, ink);
-    sunken_box(dc, kNameBox);
-    RECT nr{kNameBox.left + 4, kNameBox.top + 2, kNameBox.right - 3, kNameBox.bottom - 2};
-    // The end of a long name stays in view, where the caret is.
-    std::u16string shown = name;
-    while (shown.size() > 1 && soft::ctl::text_size(dc, shown).cx > nr.right - nr.left - 2) shown.erase(shown.begin());
-    text(dc, shown, nr, ink);
-    if (part == 1 && GetFocus() == window) {
-      int cx = nr.left + (shown.empty() ? 0 : soft::ctl::text_size(dc, shown).cx);
-      soft::ctl::fill_solid(dc, {cx, nr.top + 1, cx + 1, nr.bottom - 1}, ink);
-    }
-
     text(dc, u"Files of type:", {8, kTypeBox.top, kTypeBox.left - 4, kTypeBox.bottom}, ink);
-    sunken_box(dc, kTypeBox);
-    RECT arrow{kTypeBox.right - 2 - 16, kTypeBox.top + 2, kTypeBox.right - 2, kTypeBox.bottom - 2};
-    RECT face = arrow;
-    soft::ctl::draw_edge(dc, &face, soft::ctl::Edge::raised);
-    soft::ctl::fill_solid(dc, face, GetSysColor(COLOR_BTNFACE));
-    soft::ctl::draw_arrow(dc, face, soft::ctl::Arrow::down, GetSysColor(COLOR_BTNTEXT));
-    std::u16string type = typed_pattern.empty() && filter < filters.size() ? filters[filter].description : typed_pattern;
-    RECT tr{kTypeBox.left + 3, kTypeBox.top + 3, arrow.left - 1, kTypeBox.bottom - 3};
-    bool typefocus = part == 2 && GetFocus() == window;
-    if (typefocus) soft::ctl::fill_solid(dc, tr, GetSysColor(COLOR_HIGHLIGHT));
-    text(dc, type, {tr.left + 2, tr.top, tr.right, tr.bottom}, typefocus ? GetSysColor(COLOR_HIGHLIGHTTEXT) : ink);
     SelectObject(dc, old);
   }
 
@@ -505,6 +471,13 @@ struct FileDialog : Dialog {
       case WM_ERASEBKGND: return 1;
       case WM_LBUTTONDOWN: click({GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}); return 0;
       case WM_MOUSEWHEEL: scroll(GET_WHEEL_DELTA_WPARAM(wp) > 0 ? -3 : 3); return 0;
+      case WM_COMMAND:
+        if (types && reinterpret_cast<HWND>(lp) == types) {
+          if (HIWORD(wp) == CBN_SELCHANGE) filter_chosen();
+          return 0;
+        }
+        if (edit && reinterpret_cast<HWND>(lp) == edit) return 0;
+        return Dialog::message(h, m, wp, lp);
       case WM_SETFOCUS:
       case WM_KILLFOCUS: InvalidateRect(h, nullptr, FALSE); return 0;
       default: return Dialog::message(h, m, wp, lp);
@@ -580,8 +553,7 @@ BOOL file_dialog(OPENFILENAMEW* ofn, bool save) {
     start = ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
   }
   d.dir = canonical(start);
-  d.name = given.find_first_of(u"*?") == std::u16string::npos ? given : std::u16string();
-  if (given.find_first_of(u"*?") != std::u16string::npos) d.typed_pattern = given;
+  if (given.find_first_of(u"*?") != std::u16string::npos) d.typed_pattern = given, given.clear();
   d.list_folder();
 
   HWND owner = ofn->hwndOwner && IsWindow(ofn->hwndOwner) ? ofn->hwndOwner : nullptr;
@@ -591,6 +563,22 @@ BOOL file_dialog(OPENFILENAMEW* ofn, bool save) {
     g_error = CDERR_INITIALIZATION;
     return FALSE;
   }
+  HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  d.edit = CreateWindowExW(WS_EX_CLIENTEDGE, W(u"edit"), W(given.c_str()), WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL,
+                           kNameBox.left, kNameBox.top, kNameBox.right - kNameBox.left, kNameBox.bottom - kNameBox.top, h,
+                           reinterpret_cast<HMENU>(intptr_t(0x480)), nullptr, nullptr);
+  d.types = CreateWindowExW(0, W(u"combobox"), nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                            kTypeBox.left, kTypeBox.top, kTypeBox.right - kTypeBox.left, 120, h,
+                            reinterpret_cast<HMENU>(intptr_t(0x470)), nullptr, nullptr);
+  if (!d.edit || !d.types) {
+    DestroyWindow(h);
+    g_error = CDERR_INITIALIZATION;
+    return FALSE;
+  }
+  SendMessageW(d.edit, WM_SETFONT, WPARAM(reinterpret_cast<uintptr_t>(font)), FALSE);
+  SendMessageW(d.types, WM_SETFONT, WPARAM(reinterpret_cast<uintptr_t>(font)), FALSE);
+  for (const Filter& f : d.filters) SendMessageW(d.types, CB_ADDSTRING, 0, LPARAM(f.description.c_str()));
+  if (!d.filters.empty()) SendMessageW(d.types, CB_SETCURSEL, WPARAM(d.filter), 0);
   soft::dialog::button(h, IDOK, save ? u"&Save" : u"&Open", kOk, true);
   soft::dialog::button(h, IDCANCEL, u"Cancel", kCancel, false);
 
@@ -611,7 +599,7 @@ BOOL file_dialog(OPENFILENAMEW* ofn, bool save) {
   }
   d.notify(CDN_INITDONE);
   ShowWindow(h, SW_SHOWNORMAL);
-  d.focus_part(1);
+  d.focus_stop(1);
   UpdateWindow(h);
   soft::dialog::run(&d);
   return d.accepted ? TRUE : FALSE;
