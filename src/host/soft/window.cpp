@@ -646,7 +646,7 @@ void redraw_frame(Window* w) { draw_frame(w); }
 
 bool take_script_step() {
   State& s = st();
-  if (s.script.empty()) return false;
+  if (s.script.empty()) return wait_for_input();  // on a display, the user's next input
   s.raw.push_back(s.script.front());
   s.script.pop_front();
   return true;
