@@ -288,6 +288,11 @@ void gl_triangle(DeviceState* d, const int32_t* xs, const int32_t* ys) {
   host::glEnd();
 }
 
+void gl_glyph_pixel(DeviceState* d, int32_t x, int32_t y) {
+  host::glRasterPos2i(x, flip(d, y));
+  host::glDrawPixels(1, 1, host::GL_RGB, host::GL_UNSIGNED_BYTE, d->colour_rgb);
+}
+
 // --- Text ------------------------------------------------------------------
 
 bool gl_font_pending() { return g_font_pending; }

@@ -36,6 +36,8 @@ void gl_pixel(DeviceState* d, int32_t x, int32_t y);
 int gl_polygon(DeviceState* d, const float* xs, const float* ys, int n);
 void gl_symbol(DeviceState* d, int symbol, int32_t x, int32_t y, int32_t size);
 void gl_triangle(DeviceState* d, const int32_t* xs, const int32_t* ys);
+// One pixel of a bitmap glyph in the current colour.
+void gl_glyph_pixel(DeviceState* d, int32_t x, int32_t y);
 
 // Text: qqwfnt's OpenGL branch (font in the OpenGL context, outline glyph
 // lists) and qqwcha2's (one glyph list).

@@ -97,7 +97,9 @@ void select_colour(DeviceState* d) {
 
 void bdf_pixel(DeviceState* d, int32_t x, int32_t y) {
   if (!d || !d->window) return;
-  if (has_copy(d))
+  if (d->opengl)
+    gl_glyph_pixel(d, x, y);
+  else if (has_copy(d))
     direct_pixel(d, x, y);
   else
     set_pixel(d, x, y, d->window->colour_ref);

@@ -103,10 +103,13 @@ TEST_F(GlWindow, PixelFormatsAreChosenAndDescribed) {
 
 TEST_F(GlWindow, BadArgumentsFailWithTheirErrors) {
   PIXELFORMATDESCRIPTOR pfd = request(false);
-  EXPECT_EQ(ChoosePixelFormat(dc, nullptr), 0);
   EXPECT_EQ(wglCreateContext(dc), nullptr) << "no pixel format yet";
+  // The codes, and a missing descriptor, as the soft host gives them (the
+  // system's drivers differ: Wine reads through a null descriptor).
 #ifndef _WIN32
   EXPECT_EQ(GetLastError(), ERROR_INVALID_PIXEL_FORMAT);
+  EXPECT_EQ(ChoosePixelFormat(dc, nullptr), 0);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   const HDC bad = reinterpret_cast<HDC>(uintptr_t{0x7FFF0});
   SetLastError(0);
   EXPECT_EQ(ChoosePixelFormat(bad, &pfd), 0);
@@ -145,7 +148,12 @@ TEST_F(GlWindow, BadArgumentsFailWithTheirErrors) {
   EXPECT_TRUE(wglDeleteContext(rc));
   EXPECT_EQ(wglGetCurrentContext(), nullptr);
   EXPECT_FALSE(wglDeleteContext(rc));
+  HGLRC again = wglCreateContext(dc);
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(wglMakeCurrent(dc, again));
   EXPECT_TRUE(wglMakeCurrent(nullptr, nullptr));
+  EXPECT_EQ(wglGetCurrentContext(), nullptr);
+  EXPECT_TRUE(wglDeleteContext(again));
 }
 
 TEST_F(GlWindow, DoubleBufferingDrawsToTheBackUntilTheSwap) {
@@ -187,8 +195,10 @@ TEST_F(GlWindow, DoubleBufferingDrawsToTheBackUntilTheSwap) {
   glScissor(0, 0, 1, 1);
   EXPECT_TRUE(SwapBuffers(dc));
   glDisable(GL_SCISSOR_TEST);
-  EXPECT_EQ(read(kW - 1, 0), RGB(0, 0, 255));
 #ifndef _WIN32
+  // (The system's front buffer after a swap is the window's, which reads
+  // back only where the window is shown.)
+  EXPECT_EQ(read(kW - 1, 0), RGB(0, 0, 255));
   EXPECT_EQ(GetPixel(dc, kW - 1, 0), RGB(0, 0, 255));
 #endif
   EXPECT_EQ(glGetError(), GL_NO_ERROR);
@@ -271,10 +281,14 @@ TEST_F(GlWindow, GlyphOutlinesInEmUnits) {
   EXPECT_EQ(read(int(4 + 20 * 0.36), kH - 1 - 4 - 7), RGB(255, 255, 255));
   EXPECT_EQ(read(int(4 + 20 * 0.36), kH - 1 - 4 - 12), RGB(0, 0, 0));
 
-  // Bad arguments.
+#ifndef _WIN32
+  // Bad arguments (Wine takes both).
   EXPECT_FALSE(wglUseFontOutlinesA(dc, 0, 1, base, 0, 0, 7, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
   wglMakeCurrent(nullptr, nullptr);
   EXPECT_FALSE(wglUseFontOutlinesA(dc, 0, 1, base, 0, 0, WGL_FONT_POLYGONS, nullptr)) << "no current context";
+#endif
+  wglMakeCurrent(nullptr, nullptr);
   wglDeleteContext(rc);
   SelectObject(dc, old);
   DeleteObject(font);

@@ -220,6 +220,29 @@ const Scene kScenes[] = {
        (wd ? qqwsym : qqvsym)(16, 15, 15, 16);
        (wd ? qqwsym : qqvsym)(18, 45, 30, 20);
      }},
+    {"lines, depth-tested and plain", 0, false,
+     [](bool wd) {
+       float xs[2] = {3, 60}, ys[2] = {5, 40}, zs[2] = {0.5f, 0.5f};
+       qqzlin2(xs, ys, kRed, zs, wd ? 1 : 101);
+       float vx[2] = {50, 50}, vy[2] = {2, 45};
+       qqzlin2(vx, vy, kGreen, zs, wd ? 1 : 101);
+       float x1 = 5, y1 = 44, x2 = 40, y2 = 44;
+       if (wd) {
+         qqwclr(kBlue);
+         qqgllin(&x1, &y1, &x2, &y2);
+       } else {
+         qqvclr(kBlue);
+         qqvlin(5, 44, 40, 44);
+       }
+     }},
+    {"index-coloured triangle", 0, false,
+     [](bool wd) {
+       int table[256];
+       for (int i = 0; i < 256; ++i) table[i] = (i % 3 == 0 ? 0xFF0000 : i % 3 == 1 ? 0x00FF00 : 0x0000FF);
+       (wd ? qqwvlt : qqvvlt)(1, table);
+       int xs[3] = {4, 58, 30}, ys[3] = {4, 4, 44}, colours[3] = {3, 3, 3};
+       qqdtri(xs, ys, colours, wd ? 1 : 101);
+     }},
     {"shaded triangle", 8, false,
      [](bool wd) {
        float xs[3] = {3, 60, 30}, ys[3] = {4, 10, 44}, zs[3] = {0.5f, 0.5f, 0.5f};
@@ -362,7 +385,8 @@ TEST(WindowGl, SnapshotSavesAndLoadsThePicture) {
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(std::fread(header, 1, 80, f), 80u);
   std::fseek(f, 0, SEEK_END);
-  EXPECT_EQ(std::ftell(f), 80 + 3 * W * H);
+  // The whole window (the system may make it wider than asked).
+  EXPECT_EQ(std::ftell(f), 80 + 3 * tor::g_device->width * tor::g_device->height);
   std::fclose(f);
   EXPECT_EQ(std::string(header + 15, 5), "GL   ");
   qqwers();
