@@ -313,6 +313,10 @@ TEST(X11, TheScreenShowsTheWindowsPixels) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HWND w = make_window(c.style, 120, 90, 260, 170);
+    // The window manager keeps its hands off pop-ups without a caption.
+    XWindowAttributes attributes{};
+    ASSERT_TRUE(XGetWindowAttributes(test_display(), host::soft::presented_window(w), &attributes));
+    EXPECT_EQ(attributes.override_redirect != 0, (c.style & WS_CAPTION) != WS_CAPTION);
     draw_pattern(w);
     pump();
     Shot s;
@@ -638,6 +642,27 @@ TEST(X11, AMessageBoxWaitsForTheUser) {
     GTEST_SKIP() << "message boxes are not windows yet";
   }
   EXPECT_EQ(answer, IDCANCEL);
+  DestroyWindow(owner);
+  pump();
+}
+
+TEST(X11, APopupMenuTakesAClick) {
+  NEED_DISPLAY();
+  Watchdog dog(30);
+  HWND owner = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
+  HMENU menu = CreatePopupMenu();
+  ASSERT_NE(menu, nullptr);
+  AppendMenuW(menu, MF_STRING, 101, u"First");
+  AppendMenuW(menu, MF_STRING, 102, u"Second");
+  AppendMenuW(menu, MF_STRING, 103, u"Third");
+  POINT at_menu = client_point(owner, 20, 20);
+  // The menu opens at the point; the click lands on its second item, below
+  // the first, once the menu is there (override-redirect, on top).
+  POINT second{at_menu.x + 15, at_menu.y + GetSystemMetrics(SM_CYMENU) + GetSystemMetrics(SM_CYMENU) / 2 + 2};
+  ASSERT_EQ(run("(sleep 0.4; xdotool mousemove " + at(second) + " click 1) >/dev/null 2>&1 &"), 0);
+  BOOL chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_LEFTALIGN, at_menu.x, at_menu.y, 0, owner, nullptr);
+  EXPECT_EQ(chosen, 102);
+  DestroyMenu(menu);
   DestroyWindow(owner);
   pump();
 }

@@ -50,7 +50,8 @@ namespace {
   F(XLookupString) F(XLookupKeysym) F(XCreateFontCursor) F(XDefineCursor) F(XFreeCursor)                       \
   F(XCreatePixmapCursor) F(XCreateBitmapFromData) F(XFreePixmap) F(XSetErrorHandler) F(XTranslateCoordinates)  \
   F(XSetWMNormalHints) F(XMatchVisualInfo) F(XCreateColormap) F(XFreeColormap) F(XSetInputFocus)               \
-  F(XSetTransientForHint) F(XRefreshKeyboardMapping) F(XRaiseWindow) F(XNextRequest) F(XSetIOErrorHandler)
+  F(XSetTransientForHint) F(XRefreshKeyboardMapping) F(XRaiseWindow) F(XNextRequest) F(XSetIOErrorHandler)   \
+  F(XSetClassHint)
 #define TOR_XEXT_FUNCTIONS(F) F(XShmQueryExtension) F(XShmCreateImage) F(XShmAttach) F(XShmDetach) F(XShmPutImage)
 
 struct Lib {
@@ -360,6 +361,10 @@ bool make_window(uintptr_t h, Shown& s, const Window* w) {
       if (it != p.shown.end() && it->second.xw) x.XSetTransientForHint(p.dpy, s.xw, it->second.xw);
     }
   }
+  // Window managers and task bars group our windows by the class.
+  char name[] = "tordll", cls[] = "Tordll";
+  XClassHint hint{name, cls};
+  x.XSetClassHint(p.dpy, s.xw, &hint);
   tell_title(s, w->title);
   (void)h;
   return true;
