@@ -8,6 +8,13 @@
 // additions after the first version):
 //   - first version: records, state, checks, placement, windows, strings,
 //     callbacks, kind hooks.
+//   - Widget::companion: the kind that makes a label for the widget after
+//     it (wgscl with a label text) sets it to 1 on the label's record;
+//     status changes of the scale reach that label only then.
+//   - Widget::align: owner-drawn buttons (wgpbut, wgok, wgquit) keep their
+//     text alignment here; mode stays the callback style.
+//   - index_of_id, compute_spacings, register_classes, release_fonts,
+//     list_count, list_entry (State-based) added.
 #pragma once
 
 #include <cstddef>

@@ -357,15 +357,17 @@ BOOL CALLBACK count_window(HWND w, LPARAM lp) {
 }  // namespace
 
 bool objects(Objects* out, std::string* why) {
-  DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
-  DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
-  if (gdi == 0 && user == 0) {
-    *why = "GetGuiResources reports no GDI or user objects on this host";
-    return false;
-  }
   int windows = 0;
   EnumThreadWindows(GetCurrentThreadId(), count_window, reinterpret_cast<LPARAM>(&windows));
   out->windows = windows;
+  DWORD gdi = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  DWORD user = GetGuiResources(GetCurrentProcess(), GR_USEROBJECTS);
+  if (gdi == 0 && user == 0) {
+    // Windows are still counted; GDI objects and menus are not.
+    *why = "GetGuiResources reports no GDI or user objects on this host";
+    out->gdi = out->menus = -1;
+    return false;
+  }
   out->menus = static_cast<int>(user);
   out->gdi = static_cast<int>(gdi);
   return true;

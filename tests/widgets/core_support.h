@@ -64,7 +64,8 @@ int beeps();
 
 // Live user and GDI objects of the process (windows, menus; pens, brushes,
 // bitmaps, fonts, contexts). False with a reason where the host cannot
-// count them.
+// count GDI objects and menus (they are -1 then; windows are always
+// counted).
 struct Objects {
   int windows = 0, menus = 0, gdi = 0;
 };

@@ -1,0 +1,72 @@
+// Nothing is left behind: a thousand dialogs opened and ended (with fields,
+// buttons, default colours, a dialog font, menus and a nested dialog now
+// and then), then qqdfree, leave as many windows, menus, GDI objects and
+// heap bytes as there were before.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "widgets/core_support.h"
+
+namespace {
+
+void one_dialog(int k) {
+  if (k % 2) qqsbfgd(200, 220, 240, 0);
+  if (k % 10 == 0) qqdfnt(k % 20 ? "Arial" : "Courier Bold");
+  qqdhlp("help");
+  qqdtit("Dialog");
+  int main = 0, id = 0, pop = 0;
+  qqdini(0, &main);
+  qqdlab(main, "label", &id);
+  qqdtxt(main, "text", &id);
+  qqdbut(main, "check", 1, &id);
+  qqdpbut(main, "push", &id);
+  qqdpup(main, "Menu", &pop);
+  qqdapp(pop, "Entry", &id);
+  qqdok(main, &id);
+  if (k % 50 == 0) {
+    wt::step([] {
+      int inner = 0, field = 0;
+      qqdini(0, &inner);
+      qqdtxt(inner, "inner", &field);
+      wt::step([] { qqdsok(); });
+      qqdfin();
+    });
+  }
+  wt::step([] { qqdsok(); });
+  qqdfin();
+  qqsbfgd(0, 0, 0, 5);
+}
+
+}  // namespace
+
+TEST(WidgetResources, AThousandDialogsAndFreeLeaveNothingBehind) {
+  wt::Session session;
+  // Classes, stock objects and the first allocations of the hosts are made
+  // once; count from after a first round.
+  for (int k = 0; k < 50; ++k) one_dialog(k);
+  qqdfree();
+  wt::Objects before, after;
+  std::string why;
+  bool counted = wt::objects(&before, &why);
+  size_t heap_before = 0, heap_after = 0;
+  bool heap = wt::heap_in_use(&heap_before);
+
+  for (int k = 0; k < 1000; ++k) one_dialog(k);
+  qqdfree();
+
+  wt::objects(&after, &why);
+  EXPECT_EQ(after.windows, before.windows);
+  if (counted) {
+    EXPECT_EQ(after.menus, before.menus);
+    EXPECT_EQ(after.gdi, before.gdi);
+  }
+  if (heap && wt::heap_in_use(&heap_after)) {
+    // The hosts' own tables grow a little once; a leak of a single small
+    // block per dialog would be 16000 bytes or more.
+    EXPECT_LT(heap_after > heap_before ? heap_after - heap_before : 0, 8192u);
+  }
+  EXPECT_EQ(session.messages.texts(), std::vector<std::string>{});
+  if (!counted) GTEST_SKIP() << "windows and heap counted; GDI objects and menus not: " << why;
+}
