@@ -40,40 +40,44 @@ bool on_path(const char* tool) {
 pid_t g_servers[2] = {0, 0};
 
 // Starts an X server; -displayfd picks a free display number and tells it.
-// The display name, or "" when the server did not start.
+// A server now and then fails to start or to take connections (a display
+// number just given up by another is still settling), so up to three are
+// tried. The display name, or "" when none started.
 std::string start_xvfb(pid_t* pid_out) {
-  int fds[2];
-  if (pipe(fds) != 0) return "";
-  pid_t pid = fork();
-  if (pid == 0) {
-    setpgid(0, 0);
-    close(fds[0]);
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);  // nothing of the server holds our output open
-    dup2(null, 2);
-    std::string fd = std::to_string(fds[1]);
-    std::string geometry = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-    // -noreset: the server must not start over when our last connection
-    // closes, as a test that switches to headless and back makes it.
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp", "-noreset",
-           static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(fds[1]);
-  char buf[32] = {};
-  ssize_t n = read(fds[0], buf, sizeof buf - 1);
-  close(fds[0]);
-  *pid_out = pid;
-  if (n <= 0) return "";
-  std::string display = ":" + std::string(buf, size_t(n));
-  while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
-  // The number can come before the server takes connections.
-  for (int i = 0; i < 100; ++i) {
-    if (Display* d = XOpenDisplay(display.c_str())) {
-      XCloseDisplay(d);
-      return display;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fds[2];
+    if (pipe(fds) != 0) return "";
+    pid_t pid = fork();
+    if (pid == 0) {
+      setpgid(0, 0);
+      close(fds[0]);
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);  // nothing of the server holds our output open
+      dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      std::string geometry = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+      // -noreset: the server must not start over when our last connection
+      // closes, as a test that switches to headless and back makes it.
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", geometry.c_str(), "-nolisten", "tcp",
+             "-noreset", static_cast<char*>(nullptr));
+      _exit(127);
     }
-    usleep(50000);
+    close(fds[1]);
+    char buf[32] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    close(fds[0]);
+    std::string display = n > 0 ? ":" + std::string(buf, size_t(n)) : "";
+    while (!display.empty() && (display.back() == '\n' || display.back() == ' ')) display.pop_back();
+    for (int i = 0; !display.empty() && i < 40; ++i) {
+      if (Display* d = XOpenDisplay(display.c_str())) {
+        XCloseDisplay(d);
+        *pid_out = pid;
+        return display;
+      }
+      usleep(50000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
   }
   return "";
 }
@@ -643,6 +647,24 @@ TEST(X11, AMessageBoxWaitsForTheUser) {
   }
   EXPECT_EQ(answer, IDCANCEL);
   DestroyWindow(owner);
+  pump();
+}
+
+TEST(X11, AWindowWiderThanXAllowsShowsItsLeftPart) {
+  NEED_DISPLAY();
+  HWND w = make_window(WS_POPUP, 0, 0, 40000, 120);
+  RECT g = x_geometry(w);
+  EXPECT_EQ(g.right - g.left, 32767);
+  EXPECT_EQ(g.bottom - g.top, 120);
+  draw_pattern(w);
+  pump();
+  Shot s;
+  ASSERT_TRUE(screenshot(&s));
+  HDC dc = GetDC(w);
+  EXPECT_EQ(s.pixel(10, 10), GetPixel(dc, 10, 10));
+  EXPECT_EQ(s.pixel(kWidth - 1, 100), GetPixel(dc, kWidth - 1, 100));
+  ReleaseDC(w, dc);
+  DestroyWindow(w);
   pump();
 }
 

@@ -474,7 +474,7 @@ void convert(const RawInput& in) {
       PostQuitMessage(in.delta);
       return;
     case RawInput::key: {
-      if (in.down && in.typed >= 0) s.key_chars[in.vk & 0xFF] = in.typed + 1;
+      if (in.down) s.key_chars[in.vk & 0xFF] = in.typed + 1;  // 0 for keys the display did not give
       uint8_t& k = s.keys[in.vk & 0xFF];
       k = uint8_t(in.down ? (0x80 | ((k & 0x80) ? (k & 1) : ((k & 1) ^ 1))) : (k & 1));
       if (in.vk == VK_SHIFT) s.shift = in.down;

@@ -298,6 +298,10 @@ void tell_title(Shown& s, const std::u16string& title) {
 
 bool captioned(const Window* w) { return (w->style & WS_CAPTION) == WS_CAPTION; }
 
+// X sizes are 16-bit; a larger window shows its top left part.
+constexpr int kLargestSide = 32767;
+unsigned side(LONG from, LONG to) { return unsigned(std::clamp(int(to - from), 1, kLargestSide)); }
+
 // The border and caption of a managed window, which the window manager
 // draws instead: left, top, right and bottom widths.
 RECT frame_of(const Window* w) {
@@ -322,7 +326,7 @@ void tell_size_hints(Shown& s, const Window* w) {
   XSizeHints hints{};
   hints.flags = USPosition | USSize | PPosition | PSize;
   hints.x = s.placed.left, hints.y = s.placed.top;
-  hints.width = s.placed.right - s.placed.left, hints.height = s.placed.bottom - s.placed.top;
+  hints.width = int(side(s.placed.left, s.placed.right)), hints.height = int(side(s.placed.top, s.placed.bottom));
   if (!(w->style & WS_THICKFRAME)) {
     hints.flags |= PMinSize | PMaxSize;
     hints.min_width = hints.max_width = hints.width;
@@ -347,10 +351,9 @@ bool make_window(uintptr_t h, Shown& s, const Window* w) {
     a.colormap = p.colormap;
     mask |= CWColormap;
   }
-  int width = std::max(1, int(s.placed.right - s.placed.left)), height = std::max(1, int(s.placed.bottom - s.placed.top));
   s.configure_serial = x.XNextRequest(p.dpy);
-  s.xw = x.XCreateWindow(p.dpy, p.root, s.placed.left, s.placed.top, unsigned(width), unsigned(height), 0, p.depth,
-                         InputOutput, p.visual, mask, &a);
+  s.xw = x.XCreateWindow(p.dpy, p.root, s.placed.left, s.placed.top, side(s.placed.left, s.placed.right),
+                         side(s.placed.top, s.placed.bottom), 0, p.depth, InputOutput, p.visual, mask, &a);
   if (!s.xw) return false;
   if (s.managed) {
     Atom protocols[] = {p.wm_delete};
@@ -416,8 +419,7 @@ void follow_windows() {
       bool sized = a.right - a.left != s.placed.right - s.placed.left || a.bottom - a.top != s.placed.bottom - s.placed.top;
       s.placed = a;
       s.configure_serial = x.XNextRequest(p.dpy);
-      x.XMoveResizeWindow(p.dpy, s.xw, a.left, a.top, unsigned(std::max(1, int(a.right - a.left))),
-                          unsigned(std::max(1, int(a.bottom - a.top))));
+      x.XMoveResizeWindow(p.dpy, s.xw, a.left, a.top, side(a.left, a.right), side(a.top, a.bottom));
       if (s.managed) tell_size_hints(s, w);
       if (sized) s.full = true;
     }
@@ -522,6 +524,7 @@ void push(Shown& s, Window* w) {
   if (!b || !s.mapped) return;
   int width = int(s.placed.right - s.placed.left), height = int(s.placed.bottom - s.placed.top);
   if (width <= 0 || height <= 0) return;
+  width = std::min(width, kLargestSide), height = std::min(height, kLargestSide);
   if (!s.image || s.image->width != width || s.image->height != height) {
     if (!make_image(s, width, height)) return;
     s.full = true;
