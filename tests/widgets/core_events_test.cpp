@@ -485,3 +485,117 @@ TEST_F(WidgetEnding, TheQuitMenuEntryEndsTheProcess) {
   EXPECT_EXIT(run([](int main, int) { wt::command(wt::window_of(main), w::kCommandQuit); }),
               testing::ExitedWithCode(0), "");
 }
+
+// ---------------------------------------------------------------- tables
+
+namespace {
+
+struct CellCall {
+  int id, row, column;
+  bool operator==(const CellCall&) const = default;
+};
+std::vector<CellCall> g_cells;
+
+void TORCALL record_cell(int* id, int* row, int* column) { g_cells.push_back({*id, *row, *column}); }
+
+host::HWND cell_window(int table, int k) {
+  auto* t = w::slot_ptr<w::Table>(w::g_state->widgets[table - 1].data1);
+  return t && k < t->cell_count ? t->cells[k]->window : nullptr;
+}
+
+}  // namespace
+
+TEST(WidgetEvents, TableCellsReportRowAndColumnButHeadersNever) {
+  for (int editable : {1, 0}) {
+    SCOPED_TRACE(editable);
+    wt::Session session;
+    g_cells.clear();
+    qqdopt(editable, 8);
+    qqdopt(1, 10);   // a header row
+    qqdopt(5, 12);   // digits only in the cells
+    int main = 0, table = 0, after = 0;
+    ASSERT_EQ(qqdini(0, &main), 0);
+    ASSERT_EQ(qqdtbl(main, 2, 2, &table), 0);
+    ASSERT_EQ(qqdtxt(main, "", &after), 0);
+    ASSERT_EQ(qqdacb2(table, reinterpret_cast<tor_addr>(record_cell)), 0);
+    std::vector<host::HWND> focus_seen;
+    // Cells row by row: the header row (0, 1) and (0, 2), then the data;
+    // cell 3 is row 1, column 2.
+    wt::step([&] { host::SetFocus(cell_window(table, 3)); });
+    if (editable) {
+      wt::type("4x2");
+    } else {
+      wt::key(host::VK_RETURN);
+    }
+    wt::step([&] { host::SetFocus(cell_window(table, 0)); });
+    wt::key(host::VK_RETURN);   // header cell: no call
+    wt::key(host::VK_TAB);
+    wt::step([&] { focus_seen.push_back(wt::focus()); });
+    wt::step([&] { host::SetFocus(cell_window(table, 5)); });
+    wt::key(host::VK_TAB);      // from the last cell to the next widget
+    wt::step([&] { focus_seen.push_back(wt::focus()); });
+    ok_by_menu();
+    ASSERT_EQ(qqdfin(), 0);
+    EXPECT_TRUE(wt::ended_before_sentinel());
+    std::vector<CellCall> expected;
+    if (editable)
+      expected = {{table, 1, 2}, {table, 1, 2}};   // "4" and "2"; the letter is refused
+    else
+      expected = {{table, 1, 2}};
+    EXPECT_EQ(g_cells, expected);
+    EXPECT_EQ(focus_seen, (std::vector<host::HWND>{cell_window(table, 1), wt::window_of(after)}));
+    char text[100] = {};
+    qqgtbs(table, 1, 2, text);
+    EXPECT_STREQ(text, editable ? "42" : "");
+  }
+}
+
+TEST(WidgetEvents, DoEventsServesADialogShownWithReawgt) {
+  wt::Session session;
+  g_calls.clear();
+  EXPECT_EQ(qqdque(), 1);   // no dialog
+  int main = 0, push = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdpbut(main, "push", &push), 0);
+  qqdacb(push, reinterpret_cast<tor_addr>(record), 1);
+  ASSERT_EQ(qqdrea(), 0);
+  EXPECT_TRUE(host::IsWindowVisible(wt::window_of(main)));
+  ASSERT_EQ(qqsbut(push, 1), 0);   // a click, posted
+  EXPECT_TRUE(g_calls.ids.empty());
+  EXPECT_EQ(qqdque(), 0);
+  EXPECT_EQ(g_calls.ids, std::vector<int>{push});
+  wt::step([] { qqdsok(); });
+  qqdfin();
+}
+
+TEST(WidgetEvents, AScrolledMainWidgetShiftsItsInnerWindow) {
+  wt::Session session;
+  qqdtyp(1, 11);
+  qqdsiz(200, 150);
+  int main = 0, id = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  for (int k = 0; k < 20; ++k) qqdlab(main, "line", &id);
+  host::HWND outer = w::g_state->outer_frame;
+  host::HWND inner = wt::window_of(main);
+  ASSERT_NE(outer, nullptr);
+  EXPECT_EQ(host::GetParent(inner), outer);
+  ASSERT_EQ(qqdrea(), 0);
+  host::RECT before{}, client{}, after{};
+  host::GetWindowRect(inner, &before);
+  host::GetClientRect(outer, &client);
+  int lo = 0, hi = 0;
+  host::GetScrollRange(outer, host::SB_VERT, &lo, &hi);
+  host::SendMessageW(outer, host::WM_VSCROLL, host::SB_BOTTOM, 0);
+  host::GetWindowRect(inner, &after);
+  host::POINT origin{0, 0};
+  host::ClientToScreen(outer, &origin);
+  int inner_h = before.bottom - before.top;
+  EXPECT_GT(inner_h, client.bottom);
+  EXPECT_EQ(after.top - origin.y, -(inner_h - client.bottom));
+  EXPECT_EQ(host::GetScrollPos(outer, host::SB_VERT), hi);
+  wt::step([] { qqdsok(); });
+  wt::sentinel();
+  qqdfin();
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_FALSE(host::IsWindow(outer));
+}
