@@ -91,6 +91,21 @@ void pump() {
 #endif
 }
 
+// A window shown is active and in front once the system says so (on Wine
+// that comes a little later, and a late activation would move the focus).
+void bring_to_front(HWND w) {
+  SetForegroundWindow(w);
+  pump();
+#ifdef _WIN32
+  for (int i = 0; i < 100 && (GetForegroundWindow() != w || GetActiveWindow() != w); ++i) {
+    SetForegroundWindow(w);
+    Sleep(20);
+    pump();
+  }
+  pump();
+#endif
+}
+
 POINT on_screen(HWND w, int x, int y) {
   POINT p{x, y};
   ClientToScreen(w, &p);
@@ -191,9 +206,8 @@ struct Lists : ::testing::Test {
                           nullptr, own_module_handle(), nullptr);
     ASSERT_NE(top, nullptr);
     ShowWindow(top, SW_SHOWNORMAL);
-    SetForegroundWindow(top);
     UpdateWindow(top);
-    pump();
+    bring_to_front(top);
     g_told.clear();
   }
   void TearDown() override {
@@ -342,9 +356,8 @@ TEST_F(Lists, WindowBarsAskTheWindowAndFollowTheirInfo) {
   HWND w = gone_later.w = CreateWindowExW(0, kParent, u"bars", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 80, 80, 300, 240, nullptr,
                            nullptr, own_module_handle(), nullptr);
   ShowWindow(w, SW_SHOWNORMAL);
-  SetForegroundWindow(w);
   UpdateWindow(w);
-  pump();
+  bring_to_front(w);
   SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0, 0};
   SetScrollInfo(w, SB_VERT, &si, TRUE);
   RECT wr, cr;
@@ -353,7 +366,6 @@ TEST_F(Lists, WindowBarsAskTheWindowAndFollowTheirInfo) {
   POINT origin = on_screen(w, 0, 0);
   int bar_x = origin.x - wr.left + cr.right + 8;  // window coordinates
   int top_y = origin.y - wr.top;
-  click_at(on_screen(w, 20, 20));  // a new window is ready for input once it has had some
   forget();
   click_at(on_window(w, bar_x, top_y + cr.bottom - 5));  // the down arrow
   click_at(on_window(w, bar_x, top_y + 5));              // the up arrow
@@ -587,6 +599,12 @@ TEST_F(Lists, DropDownListByKeys) {
   EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1) << "arrows on the closed field";
   EXPECT_NE(told(WM_COMMAND).find(change), std::string::npos) << told(WM_COMMAND);
   EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+  forget();
+  press('T');
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2) << "the next item that begins with the letter";
+  EXPECT_NE(told(WM_COMMAND).find(change), std::string::npos) << told(WM_COMMAND);
+  press('O');
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 0);
 
   forget();
   press(VK_F1 + 3);  // F4
@@ -594,7 +612,7 @@ TEST_F(Lists, DropDownListByKeys) {
   press(VK_DOWN);
   press(VK_RETURN);
   EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
-  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
   std::string said = told(WM_COMMAND);
   EXPECT_EQ(said.substr(0, 1), std::to_string(CBN_DROPDOWN)) << said;
   EXPECT_NE(said.find(change), std::string::npos) << said;
@@ -609,7 +627,7 @@ TEST_F(Lists, DropDownListByKeys) {
   EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
   press(VK_ESCAPE);
   EXPECT_FALSE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
-  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCURSEL, 0, 0), 1);
   // (Wine also ends a closed list as cancelled when the focus goes.)
   EXPECT_EQ(told(WM_COMMAND).substr(0, 6), std::to_string(CBN_DROPDOWN) + " " + std::to_string(CBN_SELENDCANCEL) + " " +
                                                std::to_string(CBN_CLOSEUP));

@@ -300,6 +300,15 @@ LRESULT HOST_CALLBACK combobox_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       else open(h);
       return 0;
     case WM_KEYDOWN: key(h, cb, wp, false); return 0;
+    case WM_CHAR: {
+      // A character chooses the next item that begins with it.
+      if (wp < 0x20 || !cb.list) return 0;
+      const WCHAR text[2] = {WCHAR(wp), 0};
+      int from = cb.dropped ? int(SendMessageW(cb.list, LB_GETCURSEL, 0, 0)) : cb.sel;
+      LRESULT i = SendMessageW(cb.list, LB_FINDSTRING, WPARAM(from), LPARAM(text));
+      if (i != LB_ERR) step(h, cb, int(i));
+      return 0;
+    }
     case WM_SYSKEYDOWN:
       if ((lp & (LPARAM(1) << 29)) && (wp == VK_DOWN || wp == VK_UP)) {
         key(h, cb, wp, true);

@@ -433,6 +433,15 @@ LRESULT HOST_CALLBACK listbox_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
       if (l.combo) return 0;
       key_down(h, l, wp);
       return 0;
+    case WM_CHAR: {
+      // A character goes to the next item that begins with it.
+      if (l.combo || wp < 0x20) return 0;
+      LRESULT i = find(l, l.caret, std::u16string(1, char16_t(wp)), false);
+      if (i == LB_ERR) return 0;
+      select(h, l, int(i));
+      if (notifies(h, l) && !(style_of(h) & LBS_NOSEL)) notify(h, l, LBN_SELCHANGE);
+      return 0;
+    }
     case WM_VSCROLL:
     case WM_HSCROLL:
       if (lp == 0) scroll_request(h, l, m == WM_VSCROLL, wp);
