@@ -263,6 +263,21 @@ TEST(WidgetEvents, HelpMenuShowsTheLevelsHelpTextUnderItsTitle) {
   EXPECT_EQ(session.messages.texts(), Strings{"Demo: Press OK when done"});
 }
 
+TEST(WidgetEvents, TheMenuBarFromTheKeyboardChoosesOk) {
+  wt::Session session;
+  int main = 0, field = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdtxt(main, "", &field), 0);
+  wt::type("abc");
+  wt::key(host::VK_F10);      // the bar, on "&Exit"
+  wt::key(host::VK_RETURN);   // its menu, on "&OK"
+  wt::key(host::VK_RETURN);
+  wt::sentinel();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(field_text(field), "abc");
+}
+
 TEST(WidgetEvents, MenuEntriesCallTheirCallbacks) {
   wt::Session session;
   g_calls.clear();

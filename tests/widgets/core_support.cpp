@@ -312,8 +312,10 @@ void type(const char* text) {
 void key(unsigned vk) {
   step([vk] {
     HWND f = GetFocus();
-    PostMessageW(f, WM_KEYDOWN, vk, 1);
-    PostMessageW(f, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
+    // F10 is a system key: it opens the menu bar.
+    bool sys = vk == VK_F10;
+    PostMessageW(f, sys ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, 1);
+    PostMessageW(f, sys ? WM_SYSKEYUP : WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u));
   });
 }
 
