@@ -16,11 +16,13 @@ namespace {
 const WCHAR* T(const char16_t* s) { return reinterpret_cast<const WCHAR*>(s); }
 
 std::function<void(HWND)> g_on_idle;  // called on the owner's first WM_ENTERIDLE
+std::function<void(UINT, WPARAM)> g_on_init;  // WM_INITMENU and WM_INITMENUPOPUP
 
 LRESULT HOST_CALLBACK menu_owner_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   log().messages.push_back(m);
   log().args.push_back({wp, lp});
   log().windows.push_back(w);
+  if ((m == WM_INITMENU || m == WM_INITMENUPOPUP) && g_on_init) g_on_init(m, wp);
   if (m == WM_ENTERIDLE && g_on_idle) {
     auto f = g_on_idle;
     g_on_idle = nullptr;
@@ -76,6 +78,7 @@ struct Menus : ::testing::Test {
   }
   void TearDown() override {
     g_on_idle = nullptr;
+    g_on_init = nullptr;
 #ifndef _WIN32
     soft::clear_input();
 #endif
@@ -250,6 +253,36 @@ TEST_F(Menus, KeyboardNavigation) {
   }
 }
 
+TEST_F(Menus, TheProgramMayChangeTheMenuAsItOpens) {
+  // Items added when the pop-up is about to show can be chosen.
+  g_on_init = [this](UINT m, WPARAM menu) {
+    if (m == WM_INITMENUPOPUP && menu == WPARAM(reinterpret_cast<uintptr_t>(file)) && GetMenuItemCount(file) == 4)
+      AppendMenuW(file, MF_STRING, 777, T(u"&Dynamic"));
+  };
+  for (unsigned k : {unsigned(VK_F10), unsigned(VK_DOWN), unsigned(VK_END), unsigned(VK_RETURN)}) soft::press_key(k);
+  pump();
+  EXPECT_EQ(commands(), std::vector<WPARAM>{777}) << log().names();
+
+  // A bar emptied, or destroyed, by WM_INITMENU closes the menu.
+  for (bool destroy : {false, true}) {
+    log().clear();
+    g_on_init = [this, destroy](UINT m, WPARAM) {
+      if (m != WM_INITMENU) return;
+      if (destroy) DestroyMenu(bar);
+      else
+        while (GetMenuItemCount(bar) > 0) DeleteMenu(bar, 0, MF_BYPOSITION);
+    };
+    POINT exit = on_bar(10);
+    soft::click(exit.x, exit.y);
+    soft::click(exit.x + 30, exit.y + 30);
+    soft::press_key(VK_RETURN);
+    pump();
+    EXPECT_TRUE(commands().empty()) << destroy;
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_EQ(GetCapture(), nullptr);
+  }
+}
+
 TEST_F(Menus, AltAndALetterOpensThatMenu) {
   soft::key(VK_MENU, true);
   soft::press_key('E');
@@ -405,6 +438,13 @@ TEST_F(Menus, OpenMenuScreenshot) {
   POINT c{0, 0};
   ClientToScreen(w, &c);
   EXPECT_EQ(seen.top, c.y) << "the menu drops from under the bar";
+}
+
+#else
+
+TEST_F(Menus, TrackingOnlyOnTheSoftHost) {
+  GTEST_SKIP() << "tracking the menus is driven by the soft host's injected input; Wine's menu loop takes its input "
+                  "from the X server";
 }
 
 #endif

@@ -264,6 +264,11 @@ struct FileDialog : Dialog {
     }
     notify(CDN_FILEOK);
     finish(from_utf8(path));
+    // Win32 makes the chosen folder the current one unless asked not to.
+    if (accepted && !(ofn->Flags & OFN_NOCHANGEDIR)) {
+      int entered = ::chdir(folder.c_str());
+      (void)entered;  // a folder that cannot be entered leaves the current one
+    }
   }
 
   void finish(const std::u16string& path) {

@@ -584,6 +584,7 @@ struct Tracker {
 Tracker* g_tracker = nullptr;
 
 RECT screen_rect(const Level& l, size_t i) {
+  if (i >= l.layout.items.size()) return {0, 0, 0, 0};
   RECT r = l.layout.items[i];
   return {r.left + l.origin.x, r.top + l.origin.y, r.right + l.origin.x, r.bottom + l.origin.y};
 }
@@ -745,7 +746,13 @@ void on_mouse(Tracker& t, UINT msg, POINT p) {
   }
   Level& l = t.levels[size_t(level)];
   bool is_bar = !l.window;
-  if (index < 0 || is_separator(menu_of(l.menu)->items[size_t(index)])) {
+  Menu* lm = menu_of(l.menu);
+  if (!lm) {
+    t.done = true;  // the program destroyed the menu meanwhile
+    return;
+  }
+  if (index >= int(lm->items.size())) index = -1;
+  if (index < 0 || is_separator(lm->items[size_t(index)])) {
     if (!is_bar && t.levels.size() == size_t(level) + 1 && l.selected >= 0) select(t, size_t(level), -1, true);
     return;
   }
@@ -938,6 +945,16 @@ void track_bar(HWND h, bool keyboard, char16_t mnemonic) {
   t.levels.push_back(bar);
   start_loop(t, bar.menu);
   if (!IsWindow(h)) return;
+  // WM_INITMENU may have changed the bar, or taken it away.
+  w = window_of(h);
+  m = menu_of(bar.menu);
+  if (!w || !m || w->menu != H(bar.menu)) {
+    t.done = true;
+    run(t);
+    return;
+  }
+  t.levels[0].layout = bar_layout(w, m);
+  if (first >= int(m->items.size())) first = -1;
   if (first >= 0) {
     select(t, 0, first, !keyboard);
     if (!keyboard || mnemonic) {
