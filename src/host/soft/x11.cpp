@@ -533,13 +533,30 @@ void push(Shown& s, Window* w) {
   RECT f = s.managed ? frame_of(w) : RECT{0, 0, 0, 0};
   int ox = f.left, oy = f.top;
   Channel cr = channel_of(im->red_mask), cg = channel_of(im->green_mask), cb = channel_of(im->blue_mask);
-  bool fast = b->bpp == 32 && im->bits_per_pixel == 32 && im->byte_order == LSBFirst && im->red_mask == 0xFF0000 &&
+  // A depth-32 visual would take the unused byte as alpha.
+  bool fast = b->bpp == 32 && p.depth == 24 && im->bits_per_pixel == 32 && im->byte_order == LSBFirst && im->red_mask == 0xFF0000 &&
               im->green_mask == 0xFF00 && im->blue_mask == 0xFF;
   int x0 = width, x1 = -1, y0 = height, y1 = -1;
   for (int y = 0; y < height; ++y) {
     int sy = y + oy;
     char* dst_row = im->data + size_t(im->bytes_per_line) * size_t(y);
     int first = width, last = -1;
+    if (fast && sy >= 0 && sy < b->height && ox >= 0 && ox + width <= b->width) {
+      // Whole rows at a time: the window's pixels have the display's layout
+      // (the fourth byte, unused by both, goes along).
+      const uint8_t* src = b->row(sy) + size_t(ox) * 4;
+      size_t bytes = size_t(width) * 4;
+      if (!s.full && std::memcmp(dst_row, src, bytes) == 0) continue;
+      first = 0, last = width - 1;
+      if (!s.full) {
+        while (std::memcmp(dst_row + size_t(first) * 4, src + size_t(first) * 4, 4) == 0) ++first;
+        while (std::memcmp(dst_row + size_t(last) * 4, src + size_t(last) * 4, 4) == 0) --last;
+      }
+      std::memcpy(dst_row + size_t(first) * 4, src + size_t(first) * 4, size_t(last - first + 1) * 4);
+      x0 = std::min(x0, first), x1 = std::max(x1, last);
+      y0 = std::min(y0, y), y1 = y;
+      continue;
+    }
     for (int xx = 0; xx < width; ++xx) {
       int sx = xx + ox;
       unsigned long v = 0;
