@@ -60,6 +60,8 @@ struct Dialogs : ::testing::Test {
 #ifndef _WIN32
     soft::clear_input();
     soft::clear_message_log();
+    // A chosen file's folder becomes the current one; the other tests keep theirs.
+    if (!::getcwd(cwd, sizeof cwd)) cwd[0] = 0;
 #endif
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof wc;
@@ -79,8 +81,12 @@ struct Dialogs : ::testing::Test {
 #endif
     if (IsWindow(owner)) DestroyWindow(owner);
     UnregisterClassW(T(u"dialogtest"), own_module_handle());
+#ifndef _WIN32
+    if (cwd[0] && ::chdir(cwd) != 0) ADD_FAILURE() << "cannot go back to " << cwd;
+#endif
   }
   HWND owner = nullptr;
+  char cwd[4096] = {};
 };
 
 #ifndef _WIN32
@@ -198,9 +204,9 @@ struct Folder {
   std::string path;
   Folder() {
     const char* out = std::getenv("TOR_TEST_OUT");
-    path = std::string(out ? out : ".") + "/filedlg";
-    std::string cmd;
-    ::mkdir(path.c_str(), 0755);
+    // A new folder each time, so that nothing else lies in it.
+    std::string name = std::string(out ? out : ".") + "/filedlgXXXXXX";
+    path = ::mkdtemp(name.data()) ? name : std::string(".");
     ::mkdir((path + "/sub").c_str(), 0755);
     for (const char* f : {"a.png", "C.PNG", "b.txt", ".hidden.png", "sub/inner.png", "\xc3\xa9t\xc3\xa9.png"})
       std::ofstream(path + "/" + f) << "x";
@@ -357,12 +363,19 @@ TEST_F(Dialogs, MustExistAndOverwriteQuestions) {
     EXPECT_NE(soft::message_log()[0].text.find("already exists"), std::string::npos);
     soft::clear_input();
   }
+  char here[4096] = {};
+  ASSERT_TRUE(::getcwd(here, sizeof here));
+  EXPECT_EQ(std::string(here), f.path) << "the chosen file's folder is the current one";
+
   Request fresh(f, owner);
-  fresh.ofn.Flags = OFN_OVERWRITEPROMPT;
+  fresh.ofn.Flags = OFN_OVERWRITEPROMPT | OFN_NOCHANGEDIR;
+  ASSERT_EQ(::chdir("/"), 0);
   soft::clear_message_log();
   soft::type_text("new.txt\n");
   EXPECT_TRUE(GetSaveFileNameW(&fresh.ofn));
   EXPECT_TRUE(soft::message_log().empty()) << "no question for a new file";
+  ASSERT_TRUE(::getcwd(here, sizeof here));
+  EXPECT_EQ(std::string(here), "/") << "OFN_NOCHANGEDIR";
 }
 
 TEST_F(Dialogs, NamesAreUtf8OnDisk) {
