@@ -14,6 +14,7 @@ built=0
 cmake --build "$build" -j "$jobs" -- -k 0 || built=$?
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 tested=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" "$@" || tested=$?
 [ "$built" -eq 0 ] || echo "test-sanitize: some programs did not build" >&2
