@@ -281,6 +281,11 @@ void gl_show_pending() {
 
 }  // namespace host::soft::detail
 
+// Mesa's offscreen renderer keeps the framebuffers it made for the life of
+// the process; the leak checker of sanitizer builds is told so (weak: a
+// program may give suppressions of its own).
+extern "C" __attribute__((weak, visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libOSMesa.so\n"; }
+
 namespace host {
 
 using namespace soft::detail;
