@@ -939,6 +939,13 @@ TEST_F(Controls, MapWindowPointsFocusRectAndIconInfo) {
   GetObjectW(info.hbmColor, sizeof bm, &bm);
   EXPECT_EQ(bm.bmWidth, GetSystemMetrics(SM_CXICON));
   EXPECT_EQ(bm.bmHeight, GetSystemMetrics(SM_CYICON));
+  // The round picture leaves its corners to the background: the mask is set there.
+  HDC mem = CreateCompatibleDC(nullptr);
+  HGDIOBJ old = SelectObject(mem, info.hbmMask);
+  EXPECT_EQ(GetPixel(mem, 0, 0) & 0xFFFFFF, RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mem, bm.bmWidth / 2, bm.bmHeight / 2) & 0xFFFFFF, RGB(0, 0, 0));
+  SelectObject(mem, old);
+  DeleteDC(mem);
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
   EXPECT_FALSE(GetIconInfo(nullptr, &info));

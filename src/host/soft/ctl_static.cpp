@@ -213,17 +213,34 @@ BOOL GetIconInfo(HICON icon, ICONINFO* info) {
     SetLastError(8);  // ERROR_NOT_ENOUGH_MEMORY
     return FALSE;
   }
-  // Fill both: the picture on black, the mask white where it is transparent.
-  HDC mem = CreateCompatibleDC(screen_dc);
-  if (mem) {
+  // The picture on black; the mask white where the icon leaves its
+  // background alone (found by drawing it on white as well), as Win32's
+  // masks are.
+  HDC mem = CreateCompatibleDC(screen_dc), probe = CreateCompatibleDC(screen_dc);
+  HBITMAP on_white = CreateCompatibleBitmap(screen_dc, w, h);
+  if (mem && probe && on_white) {
     HGDIOBJ old = SelectObject(mem, colour);
     ctl::fill_solid(mem, {0, 0, w, h}, RGB(0, 0, 0));
     ctl::draw_image(mem, icon, true, 0, 0);
+    HGDIOBJ old_probe = SelectObject(probe, on_white);
+    ctl::fill_solid(probe, {0, 0, w, h}, RGB(255, 255, 255));
+    ctl::draw_image(probe, icon, true, 0, 0);
+    std::vector<bool> clear(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        clear[size_t(y) * size_t(w) + size_t(x)] =
+            (GetPixel(mem, x, y) & 0xFFFFFF) == 0 && (GetPixel(probe, x, y) & 0xFFFFFF) == RGB(255, 255, 255);
+    SelectObject(probe, old_probe);
     SelectObject(mem, mask);
     ctl::fill_solid(mem, {0, 0, w, h}, RGB(0, 0, 0));
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        if (clear[size_t(y) * size_t(w) + size_t(x)]) SetPixel(mem, x, y, RGB(255, 255, 255));
     SelectObject(mem, old);
-    DeleteDC(mem);
   }
+  if (on_white) DeleteObject(on_white);
+  if (probe) DeleteDC(probe);
+  if (mem) DeleteDC(mem);
   ReleaseDC(nullptr, screen_dc);
   info->fIcon = ic->kind == Kind::icon ? TRUE : FALSE;
   info->xHotspot = DWORD(w / 2);
