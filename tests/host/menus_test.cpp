@@ -292,6 +292,20 @@ TEST_F(Menus, AltAndALetterOpensThatMenu) {
   EXPECT_EQ(commands(), std::vector<WPARAM>{901}) << log().names();
 }
 
+TEST_F(Menus, ARightJustifiedItemSitsAtTheRightEnd) {
+  AppendMenuW(bar, MF_STRING | MF_RIGHTJUSTIFY, 42, T(u"&Right"));
+  DrawMenuBar(w);
+  RECT c;
+  GetClientRect(w, &c);
+  POINT right = on_bar(c.right - 5), middle = on_bar(c.right / 2);
+  soft::click(middle.x, middle.y);  // the empty middle of the bar: no menu
+  pump();
+  EXPECT_FALSE(log().has(WM_ENTERMENULOOP));
+  soft::click(right.x, right.y);  // a command item of the bar is chosen by its click
+  pump();
+  EXPECT_EQ(commands(), std::vector<WPARAM>{42}) << log().names();
+}
+
 TEST_F(Menus, WithoutInputTheMenuClosesUnchosen) {
   int windows = soft::object_counts().windows;
   POINT exit = on_bar(10);

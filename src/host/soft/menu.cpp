@@ -180,6 +180,14 @@ Layout bar_layout(const Window* w, Menu* m) {
     l.items.push_back({x, bar.top + 1, x + width, bar.bottom - 1});
     x += width;
   }
+  // From the first MF_RIGHTJUSTIFY item on, the items end at the bar's right.
+  for (size_t i = 0; i < m->items.size(); ++i) {
+    if (!(m->items[i].flags & MF_RIGHTJUSTIFY)) continue;
+    int shift = bar.right - x;
+    if (shift > 0)
+      for (size_t k = i; k < l.items.size(); ++k) l.items[k].left += shift, l.items[k].right += shift;
+    break;
+  }
   SelectObject(dc, old);
   ReleaseDC(nullptr, dc);
   l.size = {bar.right - bar.left, bar.bottom - bar.top};
@@ -766,7 +774,8 @@ void on_mouse(Tracker& t, UINT msg, POINT p) {
   } else if (is_bar && t.levels.size() == 1) {
     open_selected(t, 0, false);
   }
-  if (up && !is_bar) execute(t, size_t(level), true);
+  // A release chooses a pop-up's item, or a command item of the bar itself.
+  if (up && (!is_bar || !is_popup(lm->items[size_t(index)]))) execute(t, size_t(level), true);
 }
 
 void on_key(Tracker& t, UINT vk) {
