@@ -716,11 +716,12 @@ bool child_is(const char* role) {
   return r && std::strcmp(r, role) == 0;
 }
 
-// Runs one child test of this program with the environment given (env's
+// Runs one child test of this program (by its path: under valgrind the
+// running executable is valgrind's) with the environment given (env's
 // syntax) and returns what it printed.
 std::string run_child(const std::string& env, const char* role, const char* test) {
   std::string cmd = "env -u DISPLAY -u TOR_SOFT_DISPLAY -u TOR_SOFT_SCREEN TOR_X11_CHILD=" + std::string(role) + " " +
-                    env + " /proc/" + std::to_string(getpid()) + "/exe --gtest_filter=" + test + " 2>/dev/null";
+                    env + " " + TOR_TEST_BINARY_DIR + "/tests/host/test_x11 --gtest_filter=" + test + " 2>/dev/null";
   std::string out;
   if (FILE* f = popen(cmd.c_str(), "r")) {
     char buf[256];
