@@ -149,9 +149,12 @@ TEST_F(Dialogs, MessageBoxAnswers) {
 #endif
   }
 #ifndef _WIN32
+  // The library's own failure message: no owner, answered at once without a user.
+  EXPECT_EQ(MessageBoxA(nullptr, "Not enough memory", "torini", MB_OK), IDOK);
+  ++shown;
+  EXPECT_EQ(soft::message_log().back().caption, "torini");
   EXPECT_EQ(MessageBoxW(owner, T(u"x"), T(u"x"), 9), 0) << "an unknown button set";
   EXPECT_EQ(soft::message_log().size(), shown);
-  EXPECT_EQ(soft::message_log().back().text, "Question?");
 #endif
 }
 
