@@ -232,6 +232,8 @@ namespace {
 
 std::vector<std::string> g_messages;
 HHOOK g_hook = nullptr;
+
+HWND win(host::HWND h) { return reinterpret_cast<HWND>(h); }
 UINT_PTR g_timer = 0;
 int g_idle_ticks = 0;
 
@@ -240,7 +242,8 @@ LRESULT CALLBACK cbt_hook(int code, WPARAM wp, LPARAM lp) {
     HWND w = reinterpret_cast<HWND>(wp);
     char cls[32] = {};
     GetClassNameA(w, cls, sizeof cls);
-    if (std::strcmp(cls, "#32770") == 0) {
+    // Only this thread's own boxes (the hook can see other programs' too).
+    if (std::strcmp(cls, "#32770") == 0 && GetWindowThreadProcessId(w, nullptr) == GetCurrentThreadId()) {
       char caption[256] = {}, text[512] = {};
       GetWindowTextA(w, caption, sizeof caption);
       GetDlgItemTextA(w, 0xFFFF, text, sizeof text);
@@ -254,16 +257,28 @@ LRESULT CALLBACK cbt_hook(int code, WPARAM wp, LPARAM lp) {
 // One step per tick; ticks come only while a loop waits with nothing
 // queued. A dialog left waiting after the last step is ended after a while,
 // so that a failing test ends instead of hanging.
+// Other programs on the same display can take the activation away; the
+// dialog gets it back, with the focus where the toolkit last put it.
+void reclaim_focus() {
+  const tor::widgets::State* s = tor::widgets::g_state;
+  if (GetFocus() || !s || s->focus <= 0 || s->focus >= s->count) return;
+  HWND f = win(s->windows[s->focus]);
+  if (!f || !IsWindow(f)) return;
+  HWND top = GetAncestor(f, GA_ROOT);
+  SetForegroundWindow(top);
+  SetActiveWindow(top);
+  SetFocus(f);
+}
+
 void CALLBACK tick(HWND, UINT, UINT_PTR, DWORD) {
   if (!g_steps.empty()) {
+    reclaim_focus();
     g_idle_ticks = 0;
     run_next_step();
     return;
   }
   if (++g_idle_ticks == 400) PostQuitMessage(0);
 }
-
-HWND win(host::HWND h) { return reinterpret_cast<HWND>(h); }
 
 void set_shift(bool down) {
   BYTE keys[256];
