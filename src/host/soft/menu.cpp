@@ -692,9 +692,11 @@ bool open_selected(Tracker& t, size_t level, bool select_first) {
   RECT r = screen_rect(l, size_t(l.selected));
   POINT at = l.window ? POINT{r.right - 3, r.top - kPopupEdge} : POINT{r.left, r.bottom + 1};
   int avoid = l.window ? int(l.origin.x) : -1;
-  int index = l.selected;
+  const int index = l.selected;
+  const bool bar = l.window == nullptr;
+  // Opening adds a level, which may move the levels: l is not used after it.
   open_popup(t, M(it.id), index, at, avoid);
-  if (l.window == nullptr) repaint(t, 0);
+  if (bar) repaint(t, 0);
   if (select_first && t.levels.size() == level + 2) {
     Menu* sub = menu_of(t.levels.back().menu);
     if (sub && !sub->items.empty()) select(t, level + 1, next_selectable(sub, -1, 1), false);
