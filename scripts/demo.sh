@@ -7,5 +7,7 @@ bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja
 cmake --build build -j "$(nproc)" --target tordll_demo
 mkdir -p out
-# The gallery is drawn without a screen, even on a desktop.
-TOR_SOFT_DISPLAY="${TOR_SOFT_DISPLAY:-headless}" ./build/demo/tordll_demo out
+# The gallery is drawn off the screen. With a display the demo then opens a
+# dialog and a graphics window that waits for the right mouse button;
+# TOR_DEMO_HEADLESS=1 (or TOR_SOFT_DISPLAY=headless) leaves them out.
+./build/demo/tordll_demo out
