@@ -614,3 +614,83 @@ TEST(WidgetEvents, AScrolledMainWidgetShiftsItsInnerWindow) {
   EXPECT_TRUE(wt::ended_before_sentinel());
   EXPECT_FALSE(host::IsWindow(outer));
 }
+
+// ---------------------------------------------------------------- drawing
+
+namespace {
+
+std::vector<int> g_wheel;
+void TORCALL record_wheel(int* id, int* direction) {
+  g_wheel.push_back(*id);
+  g_wheel.push_back(*direction);
+}
+
+}  // namespace
+
+TEST(WidgetEvents, WheelTurnsAndClicksOverADrawWidget) {
+  wt::Session session;
+  g_calls.clear();
+  g_wheel.clear();
+  int main = 0, with = 0, without = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqddraw(main, &with), 0);
+  ASSERT_EQ(qqddraw(main, &without), 0);
+  ASSERT_EQ(qqdacb3(with, reinterpret_cast<tor_addr>(record_wheel)), 0);
+  ASSERT_EQ(qqdacb(with, reinterpret_cast<tor_addr>(record), 4), 0);
+  ASSERT_EQ(qqdrea(), 0);
+  auto centre = [](int id) {
+    host::RECT r{};
+    host::GetWindowRect(wt::window_of(id), &r);
+    return host::MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  };
+  host::HWND m = wt::window_of(main);
+  host::SendMessageW(m, host::WM_MOUSEWHEEL, host::WPARAM(120) << 16, centre(with));
+  host::SendMessageW(m, host::WM_MOUSEWHEEL, host::WPARAM(uint16_t(-120)) << 16, centre(with));
+  host::SendMessageW(m, host::WM_MOUSEWHEEL, host::WPARAM(120) << 16, centre(without));
+  EXPECT_EQ(g_wheel, (std::vector<int>{with, 1, with, -1}));
+  // A press inside the draw widget reaches the main window as a child
+  // notification; the click callback keeps its plain style after swgcb3.
+  host::RECT r = wt::client_rect_in_main(with);
+  host::SendMessageW(m, host::WM_PARENTNOTIFY, host::WM_LBUTTONDOWN, host::MAKELPARAM(r.left + 5, r.top + 5));
+  EXPECT_EQ(g_calls.ids, std::vector<int>{with});
+  EXPECT_EQ(g_calls.args, std::vector<intptr_t>{4});
+  wt::step([] { qqdsok(); });
+  qqdfin();
+}
+
+TEST(WidgetEvents, OwnerDrawnButtonsGetARaisedFrame) {
+  wt::Session session;
+  int main = 0, push = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdpbut(main, "push", &push), 0);
+  ASSERT_EQ(qqdrea(), 0);
+  host::HWND b = wt::window_of(push);
+  host::UpdateWindow(b);
+  host::RECT r{};
+  host::GetClientRect(b, &r);
+  host::HDC dc = host::GetDC(b);
+  host::COLORREF light = host::GetNearestColor(dc, host::GetSysColor(host::COLOR_BTNHIGHLIGHT));
+  host::COLORREF dark = host::GetNearestColor(dc, host::GetSysColor(host::COLOR_BTNSHADOW));
+  EXPECT_EQ(host::GetPixel(dc, 1, 1), light);
+  EXPECT_EQ(host::GetPixel(dc, r.right / 2, 0), light);
+  EXPECT_EQ(host::GetPixel(dc, r.right - 1, r.bottom / 2), dark);
+  EXPECT_EQ(host::GetPixel(dc, r.right / 2, r.bottom - 2), dark);
+  host::ReleaseDC(b, dc);
+  wt::step([] { qqdsok(); });
+  qqdfin();
+}
+
+TEST(WidgetEvents, ACommandThatCannotStartIsReportedAndStillCallsBack) {
+  wt::Session session;
+  g_calls.clear();
+  int main = 0, cmd = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  ASSERT_EQ(qqdcmd(main, "Run", "tor-no-such-program-here", &cmd), 0);
+  qqdacb(cmd, reinterpret_cast<tor_addr>(record), 0);
+  wt::click(cmd);
+  ok_by_menu();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(session.messages.texts(), Strings{"wgcmd: >>>> Command tor-no-such-program-here failed!"});
+  EXPECT_EQ(g_calls.ids, std::vector<int>{cmd});
+}
