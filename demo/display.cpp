@@ -43,12 +43,13 @@ bool ask(Choice* c) {
   qqdwth(32);    // characters, room for the longest label
   int main = 0, id = 0;
   if (qqdini(0, &main) != 0) return false;
-  qqdlab(main, "Choose how the curves look, then press OK.", &id);
+  qqdlab(main, "Choose the curves, then press OK.", &id);
   int waves = 0, width = 0, colour = 0, symbols = 0, ok = 0;
   qqdscl(main, "Waves", "1", "8", "3", 0, 0, &waves);
   qqdscl(main, "Line width", "1", "9", "2", 0, 0, &width);
   qqdlab(main, "Colour of the first curve:", &id);
   qqdbox(main, "Red|Green|Blue", 1, &colour);
+  qqdjus(0, 1);  // the check button's text at the left, beside its box
   qqdbut(main, "Symbols on the curves", 1, &symbols);
   qqdok(main, &ok);
   qqdfin();
