@@ -638,6 +638,9 @@ host::LRESULT HOST_CALLBACK widget_procedure(host::HWND w, host::UINT message, h
     case host::WM_SIZE:
       return 0;
     case host::WM_DESTROY:
+      // Only a dialog's own window ends its loop (and the process); a table
+      // window or the inner window of a scrolled dialog goes with it.
+      if (static_cast<host::DWORD>(host::GetWindowLongW(w, host::GWL_STYLE)) & host::WS_CHILD) return 0;
       host::PostQuitMessage(0);
       if (s->close_ends_process) end_process();
       return 0;

@@ -694,3 +694,19 @@ TEST(WidgetEvents, ACommandThatCannotStartIsReportedAndStillCallsBack) {
   EXPECT_EQ(session.messages.texts(), Strings{"wgcmd: >>>> Command tor-no-such-program-here failed!"});
   EXPECT_EQ(g_calls.ids, std::vector<int>{cmd});
 }
+
+// In a child process: a wrong end of the process would look like success.
+TEST(WidgetEvents, AChildWindowOfTheToolkitGoingAwayDoesNotEndTheDialog) {
+  auto body = [] {
+    wt::Session session;
+    int main = 0, table = 0;
+    if (qqdini(0, &main) != 0 || qqdtbl(main, 1, 1, &table) != 0) std::exit(2);
+    bool later = false;
+    wt::step([&] { host::DestroyWindow(wt::window_of(table)); });
+    wt::step([&] { later = true; });
+    ok_by_menu();
+    qqdfin();
+    std::exit(later && wt::ended_before_sentinel() ? 7 : 8);
+  };
+  EXPECT_EXIT(body(), testing::ExitedWithCode(7), "");
+}
