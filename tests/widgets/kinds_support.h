@@ -31,10 +31,10 @@ struct Message {
 
 #ifdef _WIN32
 
-// A second thread (kinds_watcher_test.cpp) watches the test thread's
-// windows: message boxes are recorded and answered with their default
-// button; an action given here runs once, from that thread, on the next
-// visible "MainWidget" window of a standalone dialog.
+// A hook on the test thread (kinds_watcher_test.cpp) sees each window as it
+// is activated: message boxes are recorded and answered with their default
+// button; an action given here runs once on the next "MainWidget" window of
+// a standalone dialog.
 std::vector<Message> messages();
 void clear_messages();
 void on_next_dialog(std::function<void(host::HWND)> act);
@@ -69,6 +69,12 @@ inline w::Widget& widget(int id) { return state()->widgets[id - 1]; }
 inline int open_dialog(int arrangement = 0, const char* title = nullptr) {
   qqdfree();
   clear_messages();
+#ifdef _WIN32
+  // Nothing an earlier test left in the queue (a late quit) reaches this one.
+  host::MSG msg;
+  while (host::PeekMessageW(&msg, nullptr, 0, 0, host::PM_REMOVE)) {
+  }
+#endif
   if (title) qqdtit(title);
 #ifndef _WIN32
   host::soft::clear_input();
