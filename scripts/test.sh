@@ -12,7 +12,9 @@ ctest --test-dir build --output-on-failure -j "$JOBS"
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 cmake --build build-win32 -j "$JOBS"
 # Wine tests share one prefix and display; running them one at a time keeps
-# them independent of each other.
+# them independent of each other. The prefix is the build's own, made afresh
+# with the build, so nothing another Wine session left behind reaches them.
+export TOR_WINEPREFIX=${TOR_WINEPREFIX:-$PWD/build-win32/wine-prefix}
 ctest --test-dir build-win32 --output-on-failure
 
 # Both targets install and a caller builds against what was installed.
