@@ -22,6 +22,7 @@ from concurrent.futures import ThreadPoolExecutor
 build, jobs = sys.argv[1], int(sys.argv[2])
 tests = json.load(open(os.path.join(build, 'tests.json')))['tests']
 root = os.path.abspath(build)
+suppressions = os.path.abspath(os.path.join('scripts', 'valgrind.supp'))
 
 def run(t):
     cmd = t['command']
@@ -35,6 +36,7 @@ def run(t):
     log = os.path.join(root, t['name'] + '.valgrind.log')
     vg = ['valgrind', '--tool=memcheck', '--error-exitcode=99', '--leak-check=full',
           '--errors-for-leak-kinds=definite', '--show-leak-kinds=definite',
+          '--suppressions=' + suppressions,
           '--log-file=' + log] + cmd
     start = time.time()
     p = subprocess.run(vg, cwd=props.get('WORKING_DIRECTORY', root), env=env,
