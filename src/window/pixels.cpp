@@ -11,7 +11,6 @@
 #include "raster/raster.h"
 #include "tordll.h"
 #include "window/gl.h"
-#include "window/gl.h"
 #include "window/pixels.h"
 #include "window/window.h"
 
@@ -327,10 +326,6 @@ TORAPI int TORCALL qqwwpx(int x, int y, int colour) {
     gl_write_pixel(d, x, y, colour);
     return 0;
   }
-  if (d->opengl) {
-    gl_write_pixel(d, x, y, colour);
-    return 0;
-  }
   if (!a.begin(d)) return 0;
   if (a.inside(x, y)) {
     if (c.is_rgb)
@@ -347,10 +342,6 @@ TORAPI int TORCALL qqwrpx(int x, int y, int* result) {
   if (!result) return 0;
   const bool want_rgb = *result == 1;
   *result = 0;
-  if (d && d->window && d->opengl) {
-    *result = gl_read_pixel(d, x, y, want_rgb);
-    return 0;
-  }
   if (d && d->window && d->opengl) {
     *result = gl_read_pixel(d, x, y, want_rgb);
     return 0;

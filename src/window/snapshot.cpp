@@ -9,7 +9,6 @@
 #include "raster/raster.h"
 #include "tordll.h"
 #include "window/gl.h"
-#include "window/gl.h"
 #include "window/pixels.h"
 #include "window/window.h"
 

@@ -282,6 +282,12 @@ struct TextMetrics { int height, ascent, descent, internal, external, ave, max, 
 bool font_metrics(Font* f, TextMetrics* tm);
 int char_advance(Font* f, char32_t c);
 void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int count);  // device coordinates of the reference point
+void* outline_face(Font* f);          // the font's FT_Face, or null
+char32_t ansi_char(unsigned char c);  // a byte of the ANSI code page as Unicode
+
+// OpenGL (gl.cpp): shows in the window what the current context drew, before
+// GDI touches the window.
+void gl_show_pending();
 
 // ---------------------------------------------------------------- metafiles (metafile.cpp)
 
