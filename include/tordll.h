@@ -244,4 +244,115 @@ TORAPI int TORCALL qqwmf4(int x, int y, int pen);
 TORAPI int TORCALL qqwmf5(int x, int y, int width, int height, int r, int g, int b);
 TORAPI int TORCALL qqwmf6(int x, int y, int op);
 
+/* Widget toolkit: registry and lifecycle */
+TORAPI int TORCALL qqdini(int arrangement, int *id);
+TORAPI int TORCALL qqdbas(int parent, int arrangement, int *id);
+TORAPI int TORCALL qqdfin(void);
+TORAPI int TORCALL qqdrea(void);
+TORAPI int TORCALL qqdque(void);
+TORAPI int TORCALL qqdsok(void);
+TORAPI int TORCALL qqdfree(void);
+TORAPI int TORCALL qqdpos(int x, int y);
+TORAPI int TORCALL qqdsiz(int width, int height);
+TORAPI int TORCALL qqdwth(int width);
+TORAPI int TORCALL qqsspc(float *horizontal, float *vertical);
+TORAPI int TORCALL qqdoff(int value, int index);
+TORAPI int TORCALL qqdtit(const char *title);
+TORAPI int TORCALL qqdpop(int code);
+TORAPI int TORCALL qqdhlp(const char *help);
+TORAPI int TORCALL qqwgerr(const char *message, const char *title);
+
+/* Widget toolkit: callbacks */
+TORAPI int TORCALL qqdacb(int id, tor_addr routine, tor_addr argument);
+TORAPI int TORCALL qqdacbk(int id, tor_addr routine);
+TORAPI int TORCALL qqdacb2(int id, tor_addr routine);
+TORAPI int TORCALL qqdacb3(int id, tor_addr routine);
+
+/* Widget toolkit: options, colours, fonts and attributes */
+TORAPI int TORCALL qqdopt(int value, int index);
+TORAPI int TORCALL qqdtyp(int value, int index);
+TORAPI int TORCALL qqdjus(int value, int index);
+TORAPI int TORCALL qqsbfgd(int red, int green, int blue, int index);
+TORAPI int TORCALL qqdmix(int character, int index);
+TORAPI int TORCALL qqdfnt(const char *name);
+TORAPI int TORCALL qqsbgd(int id, int red, int green, int blue);
+TORAPI int TORCALL qqsfgd(int id, int red, int green, int blue);
+TORAPI int TORCALL qqdatt(int id, tor_addr value, int selector);
+TORAPI int TORCALL qqgatt(int id, int *value, int selector);
+TORAPI int TORCALL qqgxid(int id, tor_addr *handle);
+
+/* Widget toolkit: labels, icons, images, buttons, menus and separators */
+TORAPI int TORCALL qqdlab(int parent, const char *text, int *id);
+TORAPI int TORCALL qqdicon(int parent, const char *tooltip, int width, int height, const char *file, int *id);
+TORAPI int TORCALL qqdimg(int parent, const char *tooltip, const unsigned char *pixels, int width, int height, int *id);
+TORAPI int TORCALL qqdbut(int parent, const char *text, int state, int *id);
+TORAPI int TORCALL qqdpbut(int parent, const char *text, int *id);
+TORAPI int TORCALL qqdpicon(int parent, const char *tooltip, int width, int height, const char *file, int *id);
+TORAPI int TORCALL qqdpimg(int parent, const char *tooltip, const unsigned char *pixels, int width, int height, int *id);
+TORAPI int TORCALL qqdok(int parent, int *id);
+TORAPI int TORCALL qqdquit(int parent, int *id);
+TORAPI int TORCALL qqdcmd(int parent, const char *label, const char *command, int *id);
+TORAPI int TORCALL qqdpup(int parent, const char *label, int *id);
+TORAPI int TORCALL qqdpopb(int parent, const unsigned char *pixels, int width, int height, int *id);
+TORAPI int TORCALL qqdapp(int parent, const char *label, int *id);
+TORAPI int TORCALL qqdappb(int parent, const unsigned char *pixels, int width, int height, int *id);
+TORAPI int TORCALL qqdsep(int parent, int *id);
+TORAPI int TORCALL qqgbut(int id, int *state);
+TORAPI int TORCALL qqsbut(int id, int state);
+TORAPI int TORCALL qqsfoc(int id);
+
+/* Widget toolkit: scales, progress bars, lists, drop-down lists, boxes and scrolled texts */
+TORAPI int TORCALL qqdscl(int parent, const char *label, const char *minimum, const char *maximum, const char *value, int decimals, int vertical, int *id);
+TORAPI int TORCALL qqdpbar(int parent, const char *minimum, const char *maximum, const char *step, int *id);
+TORAPI int TORCALL qqdlis(int parent, const char *entries, int selected, int *id);
+TORAPI int TORCALL qqddlis(int parent, const char *entries, int selected, int *id);
+TORAPI int TORCALL qqdbox(int parent, const char *entries, int selected, int *id);
+TORAPI int TORCALL qqdstxt(int parent, int rows, int maximum, int *id);
+TORAPI int TORCALL qqgscl(int id, int *value, int *decimals);
+TORAPI int TORCALL qqsscl(int id, const char *value);
+TORAPI int TORCALL qqsval(int id, const char *value);
+TORAPI int TORCALL qqglis(int id, int *selected);
+TORAPI int TORCALL qqslis(int id, int selected);
+TORAPI int TORCALL qqgbox(int id, int *selected);
+TORAPI int TORCALL qqsbox(int id, int selected);
+TORAPI int TORCALL qqsstp(float *step);
+TORAPI int TORCALL qqgdlis(int id, int *value);
+TORAPI int TORCALL qqsdlis(int id, int value);
+
+/* Widget toolkit: tables */
+TORAPI int TORCALL qqdtbl(int parent, int rows, int columns, int *id);
+TORAPI int TORCALL qqsray(float *values, int n, int selector);
+TORAPI int TORCALL qqstbs(int id, const char *text, int row, int column, int option, int value);
+TORAPI int TORCALL qqstbf(int id, float *value, int decimals, int row, int column, int option);
+TORAPI int TORCALL qqstbi(int id, int value, int row, int column, int option);
+TORAPI int TORCALL qqstbl(int id, float *values, int n, int index, int mode, int decimals);
+TORAPI int TORCALL qqgtbs(int id, int row, int column, char *text);
+TORAPI int TORCALL qqgtbf(int id, int row, int column, float *value);
+TORAPI int TORCALL qqgtbi(int id, int row, int column, int *value);
+TORAPI int TORCALL qqgtbl(int id, float *values, int n, int index, int mode);
+
+/* Widget toolkit: draw widgets */
+TORAPI int TORCALL qqddraw(int parent, int *id);
+TORAPI int TORCALL qqsdrw(float *factor);
+TORAPI int TORCALL qqddcxid(tor_addr window, int unused1, int unused2, int unused3, int *flag);
+
+/* Widget toolkit: standalone dialogs */
+TORAPI int TORCALL qqdmsg(const char *text);
+TORAPI int TORCALL qqddms(const char *text);
+TORAPI int TORCALL qqddbt(const char *text, int *answer);
+TORAPI int TORCALL qqddls(const char *label, const char *entries, int *selected);
+TORAPI int TORCALL qqddfl(const char *title, char *file, const char *mask);
+TORAPI int TORCALL qqddtx(const char *label, char *text);
+TORAPI int TORCALL qqgdwg(int *status);
+
+/* Widget toolkit: text fields and file fields */
+TORAPI int TORCALL qqdtxt(int parent, const char *text, int *id);
+TORAPI int TORCALL qqdltxt(int parent, const char *label, const char *text, int percent, int *id);
+TORAPI int TORCALL qqdfil(int parent, const char *label, const char *file, const char *mask, int *id);
+TORAPI int TORCALL qqgtxt(int id, char *text);
+TORAPI int TORCALL qqgnum(int id, int *ivalue, float *fvalue, int mode);
+TORAPI int TORCALL qqgfil(int id, char *file);
+TORAPI int TORCALL qqstxt(int id, const char *text);
+TORAPI int TORCALL qqsfil(int id, const char *file);
+
 #endif /* TORDLL_H */
