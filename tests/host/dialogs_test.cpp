@@ -18,6 +18,12 @@
 
 using namespace hosttest;
 
+#ifdef _WIN32
+namespace boxkeys {
+void post_key_to_box(const wchar_t* caption, unsigned key);
+}
+#endif
+
 namespace {
 
 const WCHAR* T(const char16_t* s) { return reinterpret_cast<const WCHAR*>(s); }
@@ -41,15 +47,19 @@ LRESULT HOST_CALLBACK owner_proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 // input: the soft host's injected keys, or on Win32 the key messages a
 // keyboard would post to the focus.
 std::vector<unsigned> g_keys;
-void next_key(HWND) {
+void next_key(HWND dialog) {
   if (g_keys.empty()) return;
   unsigned k = g_keys.front();
   g_keys.erase(g_keys.begin());
 #ifdef _WIN32
+  // Without a window manager the display may have taken the focus away;
+  // the dialog's own loop then still takes a key posted to the dialog.
   HWND focus = GetFocus();
+  if (!focus || (focus != dialog && !IsChild(dialog, focus))) focus = dialog;
   PostMessageW(focus, WM_KEYDOWN, k, 1);
   PostMessageW(focus, WM_KEYUP, k, LPARAM(0xC0000001u));
 #else
+  (void)dialog;
   soft::press_key(k);
 #endif
   g_on_idle = next_key;
@@ -139,9 +149,11 @@ TEST_F(Dialogs, MessageBoxAnswers) {
     // Under Wine only Enter is sure to reach the box as a posted key; a key
     // that does not would leave the box waiting for a user.
     if (c.keys.size() != 1 || c.keys[0] != VK_RETURN) continue;
-#endif
+    boxkeys::post_key_to_box(L"title", VK_RETURN);
+#else
     g_keys = c.keys;
     g_on_idle = next_key;
+#endif
     EXPECT_EQ(MessageBoxW(owner, T(u"Question?"), T(u"title"), c.type), c.expected) << c.name;
     ++shown;
 #ifndef _WIN32
