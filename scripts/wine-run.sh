@@ -11,7 +11,14 @@ WINE=$(command -v wine || true)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   # Only one process creates the prefix; the others wait for it.
-  ( flock 9; [ -f "$WINEPREFIX/system.reg" ] || wineboot -i >/dev/null 2>&1; wineserver -w ) 9>"${WINEPREFIX}.lock"
+  # Windows are not handed to a window manager: there is none on the virtual
+  # display, and Wine would wait two seconds for one at every window it hides.
+  ( flock 9
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+      wineboot -i >/dev/null 2>&1
+      wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+    fi
+    wineserver -w ) 9>"${WINEPREFIX}.lock"
 fi
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" "$WINE" "$@"
