@@ -129,15 +129,15 @@ cp "$out/tiff/tc_big.tif" "$out/tiff/pil_RGB_raw.tif" "$out/tiff5/"
 
 # Snapshots: the 80-byte header and rows of every layout the loader takes,
 # sized for the rasters of the target (40 x 30) and smaller.
-"$python" - "$out/snapshot" <<'PY'
+"$python" - "$out/snapshot" "$out/wsnapshot" <<'PY'
 import sys, os
-out = sys.argv[1]
-def snap(name, word, w, h, stored, bpr, bits, layout, palette, pixel):
+out, window_out = sys.argv[1], sys.argv[2]
+def snap(name, word, w, h, stored, bpr, bits, layout, palette, pixel, folder=out):
     head = '!Bitmap TORVEK ' + word + ' '.join('%5d' % v for v in
            (w, h, stored, bpr, bits, 32, 0, layout, palette)) + ' ' * 7
     assert len(head) == 80
     rows = b''.join(bytes(pixel(x, y) for x in range(bpr)) for y in range(h))
-    open(os.path.join(out, name), 'wb').write(head.encode() + rows)
+    open(os.path.join(folder, name), 'wb').write(head.encode() + rows)
 snap('virt24.bmp', 'VIRT ', 40, 30, 24, 120, 24, 5, 0, lambda x, y: (x * 7 + y) % 256)
 snap('virt8.bmp', 'VIRT ', 40, 30, 8, 40, 8, 1, 0, lambda x, y: (x + y) % 256)
 snap('win32.bmp', 'WIN  ', 12, 5, 32, 48, 32, 4, 0, lambda x, y: (x * 3 + y) % 256)
@@ -145,22 +145,12 @@ snap('gl24.bmp', 'GL   ', 9, 4, 24, 27, 24, 5, 0, lambda x, y: x * 9 % 256)
 snap('palette.bmp', 'WIN  ', 40, 30, 8, 40, 8, 0, 10, lambda x, y: 10 + (x + y) % 20)
 snap('palette_small.bmp', 'WIN  ', 11, 3, 8, 12, 8, 0, 10, lambda x, y: 10 + x % 20)
 snap('rgb32.bmp', 'X11  ', 7, 3, 32, 28, 32, 6, 0, lambda x, y: x % 256)
+# The window target's window is 37 x 23: headers of that size too.
+snap('win32_37.bmp', 'WIN  ', 37, 23, 32, 148, 32, 4, 0, lambda x, y: (x * 5 + y) % 256, window_out)
+snap('win24_37.bmp', 'WIN  ', 37, 23, 24, 112, 24, 5, 0, lambda x, y: (x + 3 * y) % 256, window_out)
+snap('virt8_37.bmp', 'VIRT ', 37, 23, 8, 37, 8, 1, 0, lambda x, y: (x * y) % 256, window_out)
 PY
-# The window target's window is 37 x 23: the same headers at that size too.
 cp "$out/snapshot/"* "$out/wsnapshot/"
-"$python" - "$out/wsnapshot" <<'PY'
-import sys, os
-out = sys.argv[1]
-def snap(name, word, w, h, stored, bpr, bits, layout, palette, pixel):
-    head = '!Bitmap TORVEK ' + word + ' '.join('%5d' % v for v in
-           (w, h, stored, bpr, bits, 32, 0, layout, palette)) + ' ' * 7
-    assert len(head) == 80
-    rows = b''.join(bytes(pixel(x, y) for x in range(bpr)) for y in range(h))
-    open(os.path.join(out, name), 'wb').write(head.encode() + rows)
-snap('win32_37.bmp', 'WIN  ', 37, 23, 32, 148, 32, 4, 0, lambda x, y: (x * 5 + y) % 256)
-snap('win24_37.bmp', 'WIN  ', 37, 23, 24, 112, 24, 5, 0, lambda x, y: (x + 3 * y) % 256)
-snap('virt8_37.bmp', 'VIRT ', 37, 23, 8, 37, 8, 1, 0, lambda x, y: (x * y) % 256)
-PY
 
 # BDF: two of the project's fonts whole, and each cut after a few glyphs
 # (kept a valid file with its ENDFONT), so that most inputs are small.

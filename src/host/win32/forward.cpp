@@ -2,6 +2,7 @@
 // system one to one. The host's structures have the system's layout (checked
 // below), so pointers pass through unchanged.
 #include "host/host.h"
+#include "host/win32/pass.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -43,18 +44,9 @@ static_assert(offsetof(MSG, pt) == offsetof(::MSG, pt));
 static_assert(sizeof(WINDOWPOS) == sizeof(::WINDOWPOS));
 static_assert(sizeof(MINMAXINFO) == sizeof(::MINMAXINFO));
 
-namespace {
-// A host pointer or handle as whatever system pointer type the call takes.
-struct Any {
-  void* p;
-  template <class T>
-  operator T*() const { return static_cast<T*>(p); }
-};
-template <class T>
-Any P(T* p) { return Any{const_cast<void*>(reinterpret_cast<const void*>(p))}; }
-template <class T, class U>
-T R(U u) { return reinterpret_cast<T>(u); }
-}  // namespace
+using win32::Any;
+using win32::P;
+using win32::R;
 
 int MessageBoxW(HWND owner, const WCHAR* text, const WCHAR* caption, UINT type) {
   return ::MessageBoxW(P(owner), P(text), P(caption), type);

@@ -1,6 +1,7 @@
 // Win32 host: OpenGL, GLU and WGL, forwarded to opengl32, glu32 and gdi32 one
 // to one. The descriptors have the system's layout (checked below).
 #include "host/host.h"
+#include "host/win32/pass.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -16,17 +17,9 @@ static_assert(sizeof(PIXELFORMATDESCRIPTOR) == sizeof(::PIXELFORMATDESCRIPTOR));
 static_assert(offsetof(PIXELFORMATDESCRIPTOR, cDepthBits) == offsetof(::PIXELFORMATDESCRIPTOR, cDepthBits));
 static_assert(sizeof(GLYPHMETRICSFLOAT) == sizeof(::GLYPHMETRICSFLOAT));
 
-namespace {
-struct Any {
-  void* p;
-  template <class T>
-  operator T*() const { return static_cast<T*>(p); }
-};
-template <class T>
-Any P(T* p) { return Any{const_cast<void*>(reinterpret_cast<const void*>(p))}; }
-template <class T, class U>
-T R(U u) { return reinterpret_cast<T>(u); }
-}  // namespace
+using win32::Any;
+using win32::P;
+using win32::R;
 
 // ---------------------------------------------------------------- WGL and pixel formats
 

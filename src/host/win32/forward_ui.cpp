@@ -1,6 +1,7 @@
 // Win32 host: controls, menus, common dialogs and modules, forwarded to the
 // system one to one.
 #include "host/host.h"
+#include "host/win32/pass.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -18,17 +19,9 @@ static_assert(offsetof(OPENFILENAMEW, lpfnHook) == offsetof(::OPENFILENAMEW, lpf
 static_assert(sizeof(OFNOTIFYW) == sizeof(::OFNOTIFYW));
 static_assert(sizeof(ICONINFO) == sizeof(::ICONINFO));
 
-namespace {
-struct Any {
-  void* p;
-  template <class T>
-  operator T*() const { return static_cast<T*>(p); }
-};
-template <class T>
-Any P(T* p) { return Any{const_cast<void*>(reinterpret_cast<const void*>(p))}; }
-template <class T, class U>
-T R(U u) { return reinterpret_cast<T>(u); }
-}  // namespace
+using win32::Any;
+using win32::P;
+using win32::R;
 
 LONG GetWindowLongW(HWND w, int index) { return ::GetWindowLongW(P(w), index); }
 LONG SetWindowLongW(HWND w, int index, LONG value) { return ::SetWindowLongW(P(w), index, value); }
