@@ -506,6 +506,9 @@ inline int64_t crossing(const Edge& e, double r) {
   return trunc_clamped(e.xi + t / (e.yj - e.yi) + 0.5);
 }
 
+// The same, out of line: the stepped rows call it only near a boundary.
+__attribute__((noinline, cold)) int64_t crossing_near_boundary(const Edge& e, double r) { return crossing(e, r); }
+
 
 }  // namespace
 
@@ -585,7 +588,6 @@ struct Active {
   double q, step, v;
   double margin;  // the widest of the rows' margins over the band
   int64_t fixed;  // the column of an edge too flat to interpolate
-  int since;
 };
 constexpr int kReseed = 1024;
 
@@ -593,24 +595,30 @@ inline void seed(Active& a, double r) {
   const Edge& e = *a.e;
   a.q = (e.xj - e.xi) * (r - e.yi) * e.inverse;
   a.v = e.xi + a.q + 0.5;
-  a.since = 0;
 }
 
-inline int64_t column(Active& a, double r) {
-  const Edge& e = *a.e;
-  if (!e.steep) return a.fixed;
-  if (a.since == kReseed) seed(a, r);
-  const double v = a.v;
-  a.q += a.step;
-  a.v = e.xi + a.q + 0.5;
-  ++a.since;
-  if (v > -1e12 && v < 1e12) {
-    const int64_t k = static_cast<int64_t>(v);
-    const double frac = v - static_cast<double>(k);
-    const double margin = a.margin;
+// The column of a steep edge at a row from its stepped value there.
+__attribute__((always_inline)) inline int64_t settle(const Edge& e, double here, double margin, double r) {
+  if (here > -1e12 && here < 1e12) {
+    const int64_t k = static_cast<int64_t>(here);
+    const double frac = here - static_cast<double>(k);
     if ((frac > margin && frac < 1.0 - margin) || (frac < -margin && frac > margin - 1.0)) return k;
   }
-  return crossing(e, r);
+  return crossing_near_boundary(e, r);
+}
+
+// The same, then the value stepped on to the next row.
+__attribute__((always_inline)) inline int64_t step_column(const Edge& e, double& q, double& v, double step,
+                                                          double margin, double r) {
+  const double here = v;
+  q += step;
+  v = e.xi + q + 0.5;
+  return settle(e, here, margin, r);
+}
+
+__attribute__((always_inline)) inline int64_t column(Active& a, double r) {
+  if (!a.e->steep) return a.fixed;
+  return step_column(*a.e, a.q, a.v, a.step, a.margin, r);
 }
 
 template <class Sink>
@@ -712,24 +720,69 @@ void fill_polygon_rows(const ClipRect& clip, const float* xs, const float* ys, i
     }
     const int kept = std::min(count_active, kMaxCrossings);
     if (count_active > kMaxCrossings && status) *status = 1;
-    if (kept == 2) {
-      // The common band, of a convex polygon: its two edges in registers.
-      Active a = active[0], b = active[1];
-      for (; row <= band_end; ++row) {
-        const double r = static_cast<double>(row);
-        int64_t xa = column(a, r), xb = column(b, r);
-        if (xa > xb) std::swap(xa, xb);
-        if (xa > clip.right || xb < clip.left) continue;
-        xa = std::max<int64_t>(xa, clip.left);
-        xb = std::min<int64_t>(xb, clip.right);
-        sink(static_cast<int32_t>(row), static_cast<int32_t>(xa), static_cast<int32_t>(xb));
+    // The band in pieces of kReseed rows, every steep edge seeded afresh
+    // at the start of each.
+    for (bool first_piece = true; row <= band_end; first_piece = false) {
+      const int64_t piece_end = std::min<int64_t>(band_end, row + (kReseed - 1));
+      if (!first_piece)
+        for (int i = 0; i < kept; ++i)
+          if (active[i].e->steep) seed(active[i], static_cast<double>(row));
+      if (kept == 2 && active[0].e->steep && active[1].e->steep) {
+        // The common band, of a convex polygon: its two edges in registers.
+        const Edge& ea = *active[0].e;
+        const Edge& eb = *active[1].e;
+        const double ma = active[0].margin, mb = active[1].margin;
+        auto row_span = [&](int64_t xa, int64_t xb) {
+          if (xa > xb) std::swap(xa, xb);
+          if (xa > clip.right || xb < clip.left) return;
+          xa = std::max<int64_t>(xa, clip.left);
+          xb = std::min<int64_t>(xb, clip.right);
+          sink(static_cast<int32_t>(row), static_cast<int32_t>(xa), static_cast<int32_t>(xb));
+        };
+#if defined(__SSE2__)
+        // Both edges in the two lanes of one register. The lanes step and
+        // test exactly as the scalar code does; a lane whose value is not
+        // well inside a column, or too large for 32 bits, is settled alone.
+        __m128d q = _mm_set_pd(active[1].q, active[0].q), v = _mm_set_pd(active[1].v, active[0].v);
+        const __m128d step = _mm_set_pd(active[1].step, active[0].step), xi = _mm_set_pd(eb.xi, ea.xi);
+        const __m128d half = _mm_set1_pd(0.5), low = _mm_set_pd(mb, ma), high = _mm_set_pd(1.0 - mb, 1.0 - ma);
+        const __m128d neg_low = _mm_set_pd(-mb, -ma), neg_high = _mm_set_pd(mb - 1.0, ma - 1.0);
+        const __m128d bound = _mm_set1_pd(1e9), neg_bound = _mm_set1_pd(-1e9);
+        for (; row <= piece_end; ++row) {
+          const __m128d here = v;
+          q = _mm_add_pd(q, step);
+          v = _mm_add_pd(_mm_add_pd(xi, q), half);
+          const __m128i k = _mm_cvttpd_epi32(here);
+          const __m128d frac = _mm_sub_pd(here, _mm_cvtepi32_pd(k));
+          const __m128d inside = _mm_or_pd(_mm_and_pd(_mm_cmpgt_pd(frac, low), _mm_cmplt_pd(frac, high)),
+                                           _mm_and_pd(_mm_cmplt_pd(frac, neg_low), _mm_cmpgt_pd(frac, neg_high)));
+          const __m128d ok =
+              _mm_and_pd(inside, _mm_and_pd(_mm_cmplt_pd(here, bound), _mm_cmpgt_pd(here, neg_bound)));
+          int64_t xa = _mm_cvtsi128_si32(k), xb = _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1));
+          const int mask = _mm_movemask_pd(ok);
+          if (mask != 3) {
+            const double r = static_cast<double>(row);
+            if (!(mask & 1)) xa = settle(ea, _mm_cvtsd_f64(here), ma, r);
+            if (!(mask & 2)) xb = settle(eb, _mm_cvtsd_f64(_mm_unpackhi_pd(here, here)), mb, r);
+          }
+          row_span(xa, xb);
+        }
+#else
+        double qa = active[0].q, va = active[0].v, qb = active[1].q, vb = active[1].v;
+        const double sa = active[0].step, sb = active[1].step;
+        for (; row <= piece_end; ++row) {
+          const double r = static_cast<double>(row);
+          const int64_t xa = step_column(ea, qa, va, sa, ma, r), xb = step_column(eb, qb, vb, sb, mb, r);
+          row_span(xa, xb);
+        }
+#endif
+        continue;
       }
-      continue;
-    }
-    for (; row <= band_end; ++row) {
-      const double r = static_cast<double>(row);
-      for (int i = 0; i < kept; ++i) cross[i] = column(active[i], r);
-      emit(row, kept);
+      for (; row <= piece_end; ++row) {
+        const double r = static_cast<double>(row);
+        for (int i = 0; i < kept; ++i) cross[i] = column(active[i], r);
+        emit(row, kept);
+      }
     }
   }
   std::free(block);

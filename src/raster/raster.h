@@ -73,7 +73,7 @@ inline int64_t trunc_clamped(double v) {
 // n 4-byte pixels of one colour from p, with the widest stores the
 // processor has (chosen once, at the first call).
 void fill_pixels_wide(uint8_t* p, size_t n, uint32_t colour);
-inline constexpr size_t kWideSpan = 32;
+inline constexpr size_t kWideSpan = 16;
 
 inline void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {
   if (y < safe.top || y > safe.bottom) return;
