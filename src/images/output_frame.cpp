@@ -54,21 +54,24 @@ int check_block(int32_t device_code, const Block& b, int64_t max_side) {
   return kStatusOk;
 }
 
+int fetch_rows(int32_t device_code, const Block& b, bool rgb, int32_t first, int32_t count, uint8_t* into) {
+  const int32_t width = rgb ? -b.width : b.width;
+  if (is_raster_code(device_code)) {
+    qqvrdr(into, b.x, b.y + first, width, count);
+    return kStatusOk;
+  }
+  std::memset(into, 0, static_cast<size_t>(b.width) * static_cast<size_t>(count) * (rgb ? 3u : 1u));
+  return g_window_fetch(into, b.x, b.y + first, width, count) ? kStatusOk : kStatusNoPicture;
+}
+
 int fetch_block(int32_t device_code, const Block& b, bool rgb, uint8_t** pixels, size_t front, size_t back) {
   *pixels = nullptr;
   if (check_block(device_code, b) != kStatusOk) return kStatusNoPicture;
   const size_t bytes = static_cast<size_t>(b.width) * static_cast<size_t>(b.height) * (rgb ? 3u : 1u);
   if (front > SIZE_MAX - bytes || back > SIZE_MAX - bytes - front) return kStatusNoMemory;
-  const size_t total = front + bytes + back;
-  // The block lies inside the raster, so the fetch sets every byte; a
-  // window fetch may not, and gets a cleared buffer.
-  const bool raster = is_raster_code(device_code);
-  uint8_t* buffer = static_cast<uint8_t*>(raster ? std::malloc(total) : std::calloc(total, 1));
+  uint8_t* buffer = static_cast<uint8_t*>(std::malloc(front + bytes + back));
   if (!buffer) return kStatusNoMemory;
-  const int32_t count = rgb ? -b.width : b.width;
-  if (raster) {
-    qqvrdr(buffer + front, b.x, b.y, count, b.height);
-  } else if (!g_window_fetch(buffer + front, b.x, b.y, count, b.height)) {
+  if (fetch_rows(device_code, b, rgb, 0, b.height, buffer + front) != kStatusOk) {
     std::free(buffer);
     return kStatusNoPicture;
   }

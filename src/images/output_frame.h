@@ -53,6 +53,12 @@ int check_block(int32_t device_code, const Block& b, int64_t max_side = INT32_MA
 int fetch_block(int32_t device_code, const Block& b, bool rgb, uint8_t** pixels, size_t front = 0,
                 size_t back = 0);
 
+// Fetches `count` rows of the block from its row `first` into `into`
+// (width × count bytes, three times that in RGB form), which the window
+// device's fetch gets cleared. The rows must lie inside a block that
+// check_block accepted. Returns kStatusOk or kStatusNoPicture.
+int fetch_rows(int32_t device_code, const Block& b, bool rgb, int32_t first, int32_t count, uint8_t* into);
+
 // The window device's row fetch (qqwrdr with the same arguments); the window
 // device sets it when it starts. Returns false when no window picture can
 // give the block; with a null buffer it only answers that, fetching

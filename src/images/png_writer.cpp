@@ -37,32 +37,34 @@ void put_be32_at(uint8_t* p, uint32_t v) {
   p[2] = static_cast<uint8_t>(v >> 8), p[3] = static_cast<uint8_t>(v);
 }
 
-// Bytes of the filtered rows, and of the output area that follows them in
-// the same buffer (one allocation: the heap keeps it for the next picture).
+// Bytes of the filtered rows, and of the output area that follows the
+// held rows in the same buffer (one allocation: the heap keeps it for the
+// next picture).
 size_t filtered_size(size_t row_bytes, size_t rows) { return rows * (row_bytes + 1); }
 size_t output_area(size_t size) { return size + size / 100 + 13; }
 
-// Filter type 0 before every row, then zlib over the whole image in one
-// call. The rows were fetched behind `rows` spare bytes, so the filtered
-// data is made in place, each row moving forward by the filter bytes
-// before it; the compressed stream goes to the output area behind them.
-// That area is always enough for zlib at the default settings; should a
-// zlib bound ever exceed it, a buffer of that bound is taken instead.
-int compress_rows(uint8_t* buffer, size_t row_bytes, size_t rows, uint8_t** data, size_t* length,
+// Rows of a true-colour file are fetched in strips of about this many
+// bytes, which stay in the processor's cache while zlib reads them.
+constexpr size_t kStripBytes = 64 * 1024;
+
+// Filter type 0 before every row: zlib takes the filter byte and then the
+// row where `row_at(y)` holds it (null when it cannot be fetched), so the
+// rows are never copied to make room for the filter bytes; zlib's output
+// does not depend on how its input is split. The compressed stream goes
+// to `area`. That area is always enough for zlib at the default settings;
+// should a zlib bound ever exceed it, a buffer of that bound is taken
+// instead.
+template <class RowAt>
+int compress_rows(RowAt row_at, size_t row_bytes, size_t rows, uint8_t* area, uint8_t** data, size_t* length,
                   uint8_t** extra) {
   *data = *extra = nullptr;
   *length = 0;
   const size_t size = filtered_size(row_bytes, rows);
-  for (size_t y = 0; y < rows; ++y) {
-    uint8_t* row = buffer + y * (row_bytes + 1);
-    std::memmove(row + 1, buffer + rows + y * row_bytes, row_bytes);
-    row[0] = 0;
-  }
   z_stream z;
   std::memset(&z, 0, sizeof(z));
   if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return kStatusDeflateInit;
   size_t capacity = output_area(size);
-  uint8_t* compressed = buffer + size;
+  uint8_t* compressed = area;
   const size_t bound = deflateBound(&z, static_cast<uLong>(size));
   if (bound > capacity) {
     compressed = *extra = static_cast<uint8_t*>(std::malloc(bound));
@@ -72,11 +74,25 @@ int compress_rows(uint8_t* buffer, size_t row_bytes, size_t rows, uint8_t** data
       return kStatusNoMemory;
     }
   }
-  z.next_in = buffer;
-  z.avail_in = static_cast<uInt>(size);
   z.next_out = compressed;
   z.avail_out = static_cast<uInt>(capacity);
-  const int result = deflate(&z, Z_FINISH);
+  uint8_t filter = 0;
+  int result = Z_OK;
+  for (size_t y = 0; y < rows && result == Z_OK; ++y) {
+    uint8_t* row = row_at(y);
+    if (!row) {
+      deflateEnd(&z);
+      return kStatusNoPicture;
+    }
+    z.next_in = &filter;
+    z.avail_in = 1;
+    result = deflate(&z, Z_NO_FLUSH);
+    if (result != Z_OK) break;
+    z.next_in = row;
+    z.avail_in = static_cast<uInt>(row_bytes);
+    result = deflate(&z, Z_NO_FLUSH);
+  }
+  if (result == Z_OK) result = deflate(&z, Z_FINISH);
   const size_t produced = z.total_out;
   const int end = deflateEnd(&z);
   if (result != Z_STREAM_END) return kStatusDeflate;
@@ -108,20 +124,24 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
   ihdr[10] = ihdr[11] = ihdr[12] = 0;
   put_chunk(out, "IHDR", ihdr, sizeof ihdr);
 
-  // The block goes behind one spare byte per row for the filter bytes and
-  // before the output area of the compression.
+  // A palette file holds the whole block (its indices need the whole
+  // picture first), a true-colour file one strip at a time; the output
+  // area of the compression follows in the same buffer.
   uint8_t* pixels = nullptr;
   Palette palette;
   const size_t rows = static_cast<size_t>(b.height);
   const size_t row_bytes = static_cast<size_t>(b.width) * (true_colour_file ? 3 : 1);
   const size_t area = output_area(filtered_size(row_bytes, rows));
+  const size_t strip = std::clamp<size_t>(kStripBytes / row_bytes, 1, rows);
   int status;
-  if (true_colour_file)
-    status = fetch_block(r.device_code, b, true, &pixels, rows, area);
-  else
-    status = fetch_indexed(r.device_code, b, device_true_colour, r.table, r.colour_count, &pixels, &palette, rows,
-                           area);
+  if (true_colour_file) {
+    pixels = static_cast<uint8_t*>(std::malloc(strip * row_bytes + area));
+    status = pixels ? kStatusOk : kStatusNoMemory;
+  } else {
+    status = fetch_indexed(r.device_code, b, device_true_colour, r.table, r.colour_count, &pixels, &palette, 0, area);
+  }
   if (status != kStatusOk) return status;
+  uint8_t* const held_end = pixels + (true_colour_file ? strip : rows) * row_bytes;
 
   if (!true_colour_file) {
     // No palette given with a quantised picture: the colours it made.
@@ -148,7 +168,22 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
   uint8_t* idat = nullptr;
   uint8_t* extra = nullptr;
   size_t idat_length = 0;
-  status = compress_rows(pixels, row_bytes, rows, &idat, &idat_length, &extra);
+  if (true_colour_file) {
+    size_t first = 0, held = 0;  // rows [first, first + held) are in the strip
+    auto row_at = [&](size_t y) -> uint8_t* {
+      if (y >= first + held) {
+        first = y, held = std::min(strip, rows - y);
+        if (fetch_rows(r.device_code, b, true, static_cast<int32_t>(first), static_cast<int32_t>(held), pixels) !=
+            kStatusOk)
+          return nullptr;
+      }
+      return pixels + (y - first) * row_bytes;
+    };
+    status = compress_rows(row_at, row_bytes, rows, held_end, &idat, &idat_length, &extra);
+  } else {
+    status = compress_rows([&](size_t y) { return pixels + y * row_bytes; }, row_bytes, rows, held_end, &idat,
+                           &idat_length, &extra);
+  }
   if (status == kStatusOk) put_chunk(out, "IDAT", idat, idat_length);
   std::free(extra);
   std::free(pixels);

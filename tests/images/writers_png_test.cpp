@@ -198,6 +198,30 @@ TEST(PngWriter, OutputRectangleUsesOnlyTheSigns) {
   }
 }
 
+// A true-colour file is fetched and compressed in strips of rows: every
+// row of a tall rectangle must still arrive once, in order.
+TEST(PngWriter, TallRectangleRowsArriveInOrder) {
+  const int w = 1000, h = 130;
+  Raster r(w, h, true);
+  r.set_pixels(gradient_rgb(w, h));
+  int x = 7, y = 5, bw = 900, bh = 121, on = 1;
+  qqpclp(&x, &y, &bw, &bh, &on);
+  ASSERT_EQ(write_png(const_cast<char*>("tall.png"), -101, 1, 1, r.table, 0), 0);
+  on = 0;
+  qqpclp(&x, &y, &bw, &bh, &on);
+  auto cs = chunks_of(read_file("tall.png"));
+  ASSERT_EQ(types(cs), "IHDR IDAT IEND");
+  const Bytes raw = inflate_all(cs[1].data);
+  const Bytes expect = r.rgb(x, y, bw, bh);
+  const size_t row = 3 * static_cast<size_t>(bw);
+  ASSERT_EQ(raw.size(), static_cast<size_t>(bh) * (row + 1));
+  for (int k = 0; k < bh; ++k) {
+    ASSERT_EQ(raw[k * (row + 1)], 0) << "row " << k;
+    ASSERT_TRUE(std::equal(expect.begin() + k * row, expect.begin() + (k + 1) * row, raw.begin() + k * (row + 1) + 1))
+        << "row " << k;
+  }
+}
+
 TEST(PngWriter, PaletteOfAnIndexedDeviceNeedsColours) {
   Raster r(4, 4, false);
   EXPECT_EQ(write_png(const_cast<char*>("nocolours.png"), 101, 4, 4, r.table, 0), -6);
