@@ -17,10 +17,11 @@ for name in sorted(os.listdir(out)):
             continue
         key = re.sub(r"/iterations:\d+", "", b.get("run_name", b["name"]))
         runs.setdefault(key, []).append(b)
-median, counters, rounds = {}, {}, {}
+median, best, counters, rounds = {}, {}, {}, {}
 for key, rs in runs.items():
     times = sorted(r["real_time"] for r in rs)
     n = len(times)
+    best[key] = times[0]
     median[key] = times[n // 2] if n % 2 else (times[n // 2 - 1] + times[n // 2]) / 2
     counters[key] = rs[0]
     rounds[key] = n
@@ -49,16 +50,19 @@ rows = [
 with open(os.path.join(out, "machine.txt")) as f:
     print(f.read().rstrip())
 print()
-print("| workload | peer | ours ms | peer ms | ours/peer | goal | holds |")
-print("|---|---|---:|---:|---:|---:|---|")
+# The verdict goes by the medians; the ratio of the best rounds is shown
+# beside it, since a load that comes and goes on a shared machine lengthens
+# single rounds of either side.
+print("| workload | peer | ours ms | peer ms | ours/peer | best ours/peer | goal | holds |")
+print("|---|---|---:|---:|---:|---:|---:|---|")
 for what, ours, peer, goal, lib in rows:
     if ours not in median or peer not in median:
-        print(f"| {what} | {lib} | {median.get(ours, float('nan')):.1f} | {median.get(peer, float('nan')):.1f} | missing | | |")
+        print(f"| {what} | {lib} | {median.get(ours, float('nan')):.1f} | {median.get(peer, float('nan')):.1f} | missing | | | |")
         continue
     ratio = median[ours] / median[peer]
     holds = "" if goal is None else ("yes" if ratio <= goal else "no")
     g = "" if goal is None else f"<= {goal:g}"
-    print(f"| {what} | {lib} | {median[ours]:.1f} | {median[peer]:.1f} | {ratio:.2f} | {g} | {holds} |")
+    print(f"| {what} | {lib} | {median[ours]:.1f} | {median[peer]:.1f} | {ratio:.2f} | {best[ours] / best[peer]:.2f} | {g} | {holds} |")
 
 extra = []
 a, b = median.get("BM_Delaunay/100000"), median.get("BM_Delaunay/1000000")

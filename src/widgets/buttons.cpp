@@ -70,69 +70,6 @@ int create_push(int parent, const char* text, int* id) {
   return r;
 }
 
-int create_icon_push(int parent, const char* tooltip, int width, int height, const char* file, int* id) {
-  if (id) *id = -1;
-  State* s = fetch("wgpicon");
-  if (!s) return 1;
-  const int enc = s->opt[kOptEncoding];
-  char16_t* tip = to_wide(tooltip, enc);
-  if (!tip) return 1;
-  char16_t* name = to_wide(file, enc);
-  int result = 1;
-  if (name && parent_check(s, parent - 1) && make_room(s, 1)) {
-    int natural = 0;
-    host::HICON icon = load_icon(s, name, width, height, &natural);
-    if (!icon) {
-      report_titled("Icon could not be loaded", "wgpicon");
-    } else {
-      const int index = add_leaf(s, kPush, parent - 1);
-      s->widgets[index].align = s->jus[1];
-      Placement pl = place(s, parent - 1, natural);
-      host::HWND w = create_child(s, index, u"button", nullptr,
-                                  kChild | host::WS_TABSTOP | host::BS_ICON | button_alignment(s->jus[1]), pl);
-      host::SendMessageW(w, host::BM_SETIMAGE, host::IMAGE_ICON, reinterpret_cast<host::LPARAM>(icon));
-      add_tooltip(w, tip);
-      install_keyboard(s, index);
-      take_initial_focus(s, index);
-      *id = index + 1;
-      result = 0;
-    }
-  }
-  std::free(tip);
-  std::free(name);
-  return result;
-}
-
-int create_image_push(int parent, const char* tooltip, const unsigned char* pixels, int width, int height, int* id) {
-  if (id) *id = -1;
-  State* s = fetch("wgpimg");
-  if (!s) return 1;
-  char16_t* tip = to_wide(tooltip, s->opt[kOptEncoding]);
-  if (!tip) return 1;
-  int result = 1;
-  if (parent_check(s, parent - 1) && make_room(s, 1)) {
-    host::HBITMAP bitmap = make_bitmap(s, pixels, width, height);
-    if (!bitmap) {
-      report_titled("Cannot create bitmap", "wgpimg");
-    } else {
-      const int index = add_leaf(s, kPush, parent - 1);
-      s->widgets[index].align = s->jus[1];
-      s->widgets[index].data2 = ptr_slot(bitmap);
-      Placement pl = place(s, parent - 1, height);
-      host::HWND w = create_child(s, index, u"button", nullptr,
-                                  kChild | host::WS_TABSTOP | host::BS_BITMAP | button_alignment(s->jus[1]), pl);
-      host::SendMessageW(w, host::BM_SETIMAGE, host::IMAGE_BITMAP, reinterpret_cast<host::LPARAM>(bitmap));
-      add_tooltip(w, tip);
-      install_keyboard(s, index);
-      take_initial_focus(s, index);
-      *id = index + 1;
-      result = 0;
-    }
-  }
-  std::free(tip);
-  return result;
-}
-
 int create_command(int parent, const char* label, const char* command, int* id) {
   if (id) *id = -1;
   State* s = fetch("wgcmd");
@@ -163,6 +100,49 @@ int create_command(int parent, const char* label, const char* command, int* id) 
 
 }  // namespace
 
+int create_picture(const char* routine, bool push, bool icon, int parent, const char* tooltip, const char* file,
+                   const unsigned char* pixels, int width, int height, int* id) {
+  if (id) *id = -1;
+  State* s = fetch(routine);
+  if (!s) return 1;
+  const int enc = s->opt[kOptEncoding];
+  char16_t* tip = to_wide(tooltip, enc);
+  if (!tip) return 1;
+  char16_t* name = icon ? to_wide(file, enc) : nullptr;
+  int result = 1;
+  if ((!icon || name) && parent_check(s, parent - 1) && make_room(s, 1)) {
+    int tall = height;
+    host::HICON icon_handle = icon ? load_icon(s, name, width, height, &tall) : nullptr;
+    host::HBITMAP bitmap = icon ? nullptr : make_bitmap(s, pixels, width, height);
+    if (icon ? !icon_handle : !bitmap) {
+      report_titled(icon ? "Icon could not be loaded" : "Cannot create bitmap", routine);
+    } else {
+      const int index = add_leaf(s, push ? kPush : kLabel, parent - 1);
+      if (push) s->widgets[index].align = s->jus[1];
+      if (bitmap) s->widgets[index].data2 = ptr_slot(bitmap);  // released with the widget
+      Placement pl = place(s, parent - 1, tall);
+      const host::DWORD style =
+          push ? kChild | host::WS_TABSTOP | (icon ? host::BS_ICON : host::BS_BITMAP) | button_alignment(s->jus[1])
+               : kChild | (icon ? host::SS_ICON : host::SS_BITMAP) | image_alignment(s->jus[0]);
+      host::HWND w = create_child(s, index, push ? u"button" : u"static", nullptr, style, pl);
+      const host::LPARAM image =
+          icon ? reinterpret_cast<host::LPARAM>(icon_handle) : reinterpret_cast<host::LPARAM>(bitmap);
+      host::SendMessageW(w, push ? host::BM_SETIMAGE : host::STM_SETIMAGE,
+                         icon ? host::IMAGE_ICON : host::IMAGE_BITMAP, image);
+      add_tooltip(w, tip);
+      if (push) {
+        install_keyboard(s, index);
+        take_initial_focus(s, index);
+      }
+      *id = index + 1;
+      result = 0;
+    }
+  }
+  std::free(tip);
+  std::free(name);
+  return result;
+}
+
 }  // namespace tor::widgets
 
 using namespace tor::widgets;
@@ -174,12 +154,12 @@ TORAPI int TORCALL qqdbut(int parent, const char* text, int state, int* id) {
 TORAPI int TORCALL qqdpbut(int parent, const char* text, int* id) { return create_push(parent, text, id); }
 
 TORAPI int TORCALL qqdpicon(int parent, const char* tooltip, int width, int height, const char* file, int* id) {
-  return create_icon_push(parent, tooltip, width, height, file, id);
+  return create_picture("wgpicon", true, true, parent, tooltip, file, nullptr, width, height, id);
 }
 
 TORAPI int TORCALL qqdpimg(int parent, const char* tooltip, const unsigned char* pixels, int width, int height,
                            int* id) {
-  return create_image_push(parent, tooltip, pixels, width, height, id);
+  return create_picture("wgpimg", true, false, parent, tooltip, nullptr, pixels, width, height, id);
 }
 
 TORAPI int TORCALL qqdok(int parent, int* id) {

@@ -49,6 +49,12 @@ void add_tooltip(host::HWND owner, const char16_t* text);
 // SS_ or BS_ image alignment bits by an alignment option.
 host::DWORD image_alignment(int jus);
 
+// A label, or with `push` a push button, that shows an icon loaded from
+// `file` or, without `icon`, a bitmap of `pixels`, with a tooltip; the
+// routine's name fetches the state and titles its messages.
+int create_picture(const char* routine, bool push, bool icon, int parent, const char* tooltip, const char* file,
+                   const unsigned char* pixels, int width, int height, int* id);
+
 // Installs the kinds' hooks in g_hooks (idempotent).
 void install_kind_hooks();
 

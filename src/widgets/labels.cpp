@@ -206,67 +206,6 @@ int create_label(int parent, const char* text, int* id) {
   return 0;
 }
 
-int create_icon_label(int parent, const char* tooltip, int width, int height, const char* file, int* id) {
-  if (id) *id = -1;
-  State* s = fetch("wgicon");
-  if (!s) return 1;
-  const int enc = s->opt[kOptEncoding];
-  char16_t* tip = to_wide(tooltip, enc);
-  if (!tip) return 1;
-  char16_t* name = to_wide(file, enc);
-  if (!name) {
-    std::free(tip);
-    return 1;
-  }
-  int result = 1;
-  if (parent_check(s, parent - 1) && make_room(s, 1)) {
-    int natural = 0;
-    host::HICON icon = load_icon(s, name, width, height, &natural);
-    if (!icon) {
-      report_titled("Icon could not be loaded", "wgicon");
-    } else {
-      const int index = add_leaf(s, kLabel, parent - 1);
-      Placement pl = place(s, parent - 1, natural);
-      host::HWND w = create_child(s, index, u"static", nullptr,
-                                  host::WS_CHILD | host::WS_VISIBLE | host::SS_ICON | image_alignment(s->jus[0]), pl);
-      host::SendMessageW(w, host::STM_SETIMAGE, host::IMAGE_ICON, reinterpret_cast<host::LPARAM>(icon));
-      add_tooltip(w, tip);
-      *id = index + 1;
-      result = 0;
-    }
-  }
-  std::free(tip);
-  std::free(name);
-  return result;
-}
-
-int create_image_label(int parent, const char* tooltip, const unsigned char* pixels, int width, int height, int* id) {
-  if (id) *id = -1;
-  State* s = fetch("wgimg");
-  if (!s) return 1;
-  char16_t* tip = to_wide(tooltip, s->opt[kOptEncoding]);
-  if (!tip) return 1;
-  int result = 1;
-  if (parent_check(s, parent - 1) && make_room(s, 1)) {
-    host::HBITMAP bitmap = make_bitmap(s, pixels, width, height);
-    if (!bitmap) {
-      report_titled("Cannot create bitmap", "wgimg");
-    } else {
-      const int index = add_leaf(s, kLabel, parent - 1);
-      s->widgets[index].data2 = ptr_slot(bitmap);
-      Placement pl = place(s, parent - 1, height);
-      host::HWND w = create_child(s, index, u"static", nullptr,
-                                  host::WS_CHILD | host::WS_VISIBLE | host::SS_BITMAP | image_alignment(s->jus[0]), pl);
-      host::SendMessageW(w, host::STM_SETIMAGE, host::IMAGE_BITMAP, reinterpret_cast<host::LPARAM>(bitmap));
-      add_tooltip(w, tip);
-      *id = index + 1;
-      result = 0;
-    }
-  }
-  std::free(tip);
-  return result;
-}
-
 }  // namespace
 
 }  // namespace tor::widgets
@@ -276,9 +215,9 @@ using namespace tor::widgets;
 TORAPI int TORCALL qqdlab(int parent, const char* text, int* id) { return create_label(parent, text, id); }
 
 TORAPI int TORCALL qqdicon(int parent, const char* tooltip, int width, int height, const char* file, int* id) {
-  return create_icon_label(parent, tooltip, width, height, file, id);
+  return create_picture("wgicon", false, true, parent, tooltip, file, nullptr, width, height, id);
 }
 
 TORAPI int TORCALL qqdimg(int parent, const char* tooltip, const unsigned char* pixels, int width, int height, int* id) {
-  return create_image_label(parent, tooltip, pixels, width, height, id);
+  return create_picture("wgimg", false, false, parent, tooltip, nullptr, pixels, width, height, id);
 }
