@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "images/adler32.h"
 #include "images/crc32.h"
 #include "images/output_frame.h"
 #include "tordll.h"
@@ -50,10 +51,13 @@ constexpr size_t kStripBytes = 64 * 1024;
 // Filter type 0 before every row: zlib takes the filter byte and then the
 // row where `row_at(y)` holds it (null when it cannot be fetched), so the
 // rows are never copied to make room for the filter bytes; zlib's output
-// does not depend on how its input is split. The compressed stream goes
-// to `area`. That area is always enough for zlib at the default settings;
-// should a zlib bound ever exceed it, a buffer of that bound is taken
-// instead.
+// does not depend on how its input is split. zlib makes the raw deflate
+// data at the default settings, and the stream's header (the one zlib
+// writes for them) and Adler-32 trailer are added here, the sum taken
+// with our faster routine: the bytes are those of zlib's own stream. The
+// stream goes to `area`. That area is always enough at the default
+// settings; should a zlib bound ever exceed it, a buffer of that bound is
+// taken instead.
 template <class RowAt>
 int compress_rows(RowAt row_at, size_t row_bytes, size_t rows, uint8_t* area, uint8_t** data, size_t* length,
                   uint8_t** extra) {
@@ -62,10 +66,12 @@ int compress_rows(RowAt row_at, size_t row_bytes, size_t rows, uint8_t* area, ui
   const size_t size = filtered_size(row_bytes, rows);
   z_stream z;
   std::memset(&z, 0, sizeof(z));
-  if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK) return kStatusDeflateInit;
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return kStatusDeflateInit;
   size_t capacity = output_area(size);
   uint8_t* compressed = area;
-  const size_t bound = deflateBound(&z, static_cast<uLong>(size));
+  constexpr size_t kFrame = 2 + 4;  // header, trailer
+  const size_t bound = deflateBound(&z, static_cast<uLong>(size)) + kFrame;
   if (bound > capacity) {
     compressed = *extra = static_cast<uint8_t*>(std::malloc(bound));
     capacity = bound;
@@ -74,9 +80,10 @@ int compress_rows(RowAt row_at, size_t row_bytes, size_t rows, uint8_t* area, ui
       return kStatusNoMemory;
     }
   }
-  z.next_out = compressed;
-  z.avail_out = static_cast<uInt>(capacity);
+  z.next_out = compressed + 2;
+  z.avail_out = static_cast<uInt>(capacity - kFrame);
   uint8_t filter = 0;
+  uint32_t adler = 1;
   int result = Z_OK;
   for (size_t y = 0; y < rows && result == Z_OK; ++y) {
     uint8_t* row = row_at(y);
@@ -91,9 +98,14 @@ int compress_rows(RowAt row_at, size_t row_bytes, size_t rows, uint8_t* area, ui
     z.next_in = row;
     z.avail_in = static_cast<uInt>(row_bytes);
     result = deflate(&z, Z_NO_FLUSH);
+    adler = adler32_update(adler32_update(adler, &filter, 1), row, row_bytes);
   }
   if (result == Z_OK) result = deflate(&z, Z_FINISH);
-  const size_t produced = z.total_out;
+  const size_t produced = z.total_out + kFrame;
+  // 32K window, deflate, default level: what deflateInit puts first.
+  compressed[0] = 0x78;
+  compressed[1] = 0x9C;
+  put_be32_at(compressed + produced - 4, adler);
   const int end = deflateEnd(&z);
   if (result != Z_STREAM_END) return kStatusDeflate;
   if (end != Z_OK) return kStatusDeflateEnd;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "images/adler32.h"
 #include "images/octree.h"
 #include "writers_support.h"
 
@@ -220,6 +221,27 @@ TEST(PngWriter, TallRectangleRowsArriveInOrder) {
     ASSERT_TRUE(std::equal(expect.begin() + k * row, expect.begin() + (k + 1) * row, raw.begin() + k * (row + 1) + 1))
         << "row " << k;
   }
+}
+
+// The writer frames zlib's raw deflate data with its own Adler-32: it
+// must agree with zlib's for any length, split and content, including the
+// all-255 runs that come nearest to overflowing the sums.
+TEST(PngWriter, Adler32AgreesWithZlib) {
+  Bytes data(300000);
+  uint32_t seed = 7;
+  for (auto& v : data) v = static_cast<uint8_t>((seed = seed * 1664525u + 1013904223u) >> 24);
+  std::fill(data.begin() + 100000, data.begin() + 240000, 0xFF);
+  const size_t lengths[] = {0, 1, 15, 16, 17, 5552, 5553, 65535, 65536, 65537, 131072 + 33, 140000, 300000};
+  for (size_t start : {size_t(0), size_t(3), size_t(100000)})
+    for (size_t n : lengths) {
+      if (start + n > data.size()) continue;
+      const uint32_t want = static_cast<uint32_t>(adler32(1, data.data() + start, static_cast<uInt>(n)));
+      EXPECT_EQ(tor::images::adler32_update(1, data.data() + start, n), want) << start << " " << n;
+      // Continued from a sum part way.
+      const size_t half = n / 3;
+      const uint32_t part = tor::images::adler32_update(1, data.data() + start, half);
+      EXPECT_EQ(tor::images::adler32_update(part, data.data() + start + half, n - half), want) << start << " " << n;
+    }
 }
 
 TEST(PngWriter, PaletteOfAnIndexedDeviceNeedsColours) {
