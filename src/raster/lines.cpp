@@ -743,13 +743,13 @@ void fill_polygon_rows(const ClipRect& clip, const float* xs, const float* ys, i
         // Both edges in the two lanes of one register. The lanes step and
         // test exactly as the scalar code does (its two sign cases are one
         // test of the fraction's magnitude); a lane whose value is not well
-        // inside a column, or does not fit 32 bits (the conversion gives
-        // INT32_MIN then), is settled alone.
+        // inside a column is settled alone. So is one beyond 32 bits or
+        // NaN: the conversion gives INT32_MIN, which leaves a fraction of 1
+        // or more (or NaN), never inside.
         __m128d q = _mm_set_pd(active[1].q, active[0].q), v = _mm_set_pd(active[1].v, active[0].v);
         const __m128d step = _mm_set_pd(active[1].step, active[0].step), xi = _mm_set_pd(eb.xi, ea.xi);
         const __m128d half = _mm_set1_pd(0.5), low = _mm_set_pd(mb, ma), high = _mm_set_pd(1.0 - mb, 1.0 - ma);
         const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-        const __m128i indefinite = _mm_set1_epi32(INT32_MIN);
         for (; row <= piece_end; ++row) {
           const __m128d here = v;
           q = _mm_add_pd(q, step);
@@ -757,9 +757,8 @@ void fill_polygon_rows(const ClipRect& clip, const float* xs, const float* ys, i
           const __m128i k = _mm_cvttpd_epi32(here);
           const __m128d frac = _mm_and_pd(_mm_sub_pd(here, _mm_cvtepi32_pd(k)), magnitude);
           const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(frac, low), _mm_cmplt_pd(frac, high));
-          const int unfit = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(k, indefinite))) & 3;
           int64_t xa = _mm_cvtsi128_si32(k), xb = _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1));
-          const int mask = _mm_movemask_pd(inside) & ~unfit;
+          const int mask = _mm_movemask_pd(inside);
           if (mask != 3) {
             const double r = static_cast<double>(row);
             if (!(mask & 1)) xa = settle(ea, _mm_cvtsd_f64(here), ma, r);

@@ -503,13 +503,14 @@ TEST(RasterThick, SamePixelsInBothLayoutsWithAndWithoutClippingFlag) {
 }
 
 // Crossings of edges whose ends lie far apart but whose crossing falls in
-// the raster: the column is that of the exact division.
+// the raster: the column is that of the exact division. The later trials
+// reach past 2^31, where the fill's 32-bit fast path must hand over.
 TEST(RasterPolygon, FarVerticesGiveTheExactCrossings) {
   uint32_t seed = 17;
-  for (int trial = 0; trial < 300; ++trial) {
+  for (int trial = 0; trial < 400; ++trial) {
     rt::start(60, 40, trial % 2);
     qqvclr(1);
-    const float far = static_cast<float>(1e4 * (1 + lcg(seed) % 100000));
+    const float far = static_cast<float>((trial < 300 ? 1e4 : 1e5) * (1 + lcg(seed) % 100000));
     std::vector<float> xs{-far, 30.0f + static_cast<float>(lcg(seed) % 1000) / 997.0f, far,
                           static_cast<float>(lcg(seed) % 60)},
         ys{static_cast<float>(lcg(seed) % 400) / 10.0f, -static_cast<float>(lcg(seed) % 5000) / 7.0f,
