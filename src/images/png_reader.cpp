@@ -12,6 +12,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "images/adler32.h"
 #include "images/loaded_image.h"
 #include "images/row_sink.h"
 #include "tordll.h"
@@ -58,6 +59,8 @@ struct PngReader {
   LoadedImage* image = nullptr;     // loaded image, or the interlaced picture being drawn
   bool own_image = false;
   z_stream z{};
+  uint32_t adler = 1;               // of the rows inflated so far
+  bool bad_header = false;          // a zlib header that zlib refuses
 
   ~PngReader() {
     std::free(idat);
@@ -74,6 +77,7 @@ struct PngReader {
 
   int read_header();
   int read_chunks();
+  void start_stream();
   int inflate_row(int64_t stride, bool* ended, bool* full);
   void unfilter(int64_t bytes);
   void convert(int32_t n);
@@ -156,16 +160,55 @@ int PngReader::read_chunks() {
   }
 }
 
+// The image data are a zlib stream. zlib inflates only the raw deflate
+// data within; its header and Adler-32 trailer are checked here, with our
+// faster sum, to the same effect as zlib's own checks: a header zlib
+// refuses fails the first row, one it would wait for more bytes of ends the
+// data, and a trailer is checked when the deflate data end with all four
+// of its bytes present.
+void PngReader::start_stream() {
+  const uint8_t* p = idat;
+  size_t n = idat_length;
+  bool dry = n < 2;
+  if (!dry) {
+    const unsigned cmf = p[0], flg = p[1];
+    if ((cmf * 256 + flg) % 31 != 0 || (cmf & 15) != Z_DEFLATED || (cmf >> 4) + 8 > MAX_WBITS) {
+      bad_header = true;
+    } else if (flg & 0x20) {
+      // A preset dictionary: refused once its identifier has arrived.
+      bad_header = n >= 6;
+      dry = !bad_header;
+    }
+    p += 2, n -= 2;
+  }
+  z.next_in = dry ? idat + idat_length : const_cast<uint8_t*>(p);
+  z.avail_in = dry ? 0 : static_cast<uInt>(n);
+}
+
 // Inflates one filtered row; an inflate error gives -4. *ended turns true
 // when the stream ended or ran dry, and a row that could not be filled is
 // padded with zeros (*full false).
 int PngReader::inflate_row(int64_t stride, bool* ended, bool* full) {
+  if (bad_header) return kCorruptData;
   z.next_out = row;
   z.avail_out = static_cast<uInt>(stride);
   while (z.avail_out > 0) {
+    uint8_t* const from = z.next_out;
     const int ret = inflate(&z, Z_NO_FLUSH);
+    adler = images::adler32_update(adler, from, static_cast<size_t>(z.next_out - from));
     if (ret == Z_DATA_ERROR || ret == Z_MEM_ERROR || ret == Z_NEED_DICT) return kCorruptData;
-    if (ret == Z_STREAM_END || ret == Z_BUF_ERROR) {
+    if (ret == Z_STREAM_END) {
+      if (z.avail_in >= 4) {
+        const uint8_t* t = z.next_in;
+        const uint32_t sum = uint32_t(t[0]) << 24 | uint32_t(t[1]) << 16 | uint32_t(t[2]) << 8 | t[3];
+        if (sum != adler) return kCorruptData;
+        *ended = true;
+      } else if (z.avail_out > 0) {
+        *ended = true;  // zlib would wait for the rest of the trailer: the data ran dry
+      }
+      break;
+    }
+    if (ret == Z_BUF_ERROR) {
       *ended = true;
       break;
     }
@@ -455,9 +498,8 @@ int PngReader::read() {
   scratch = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * 3));
   if (!row || !previous || !rgb || !opacity || !scratch) return kReadNoMemory;
 
-  z.next_in = idat;
-  z.avail_in = static_cast<uInt>(idat_length);
-  if (inflateInit(&z) != Z_OK) return kInflateInitFailed;
+  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return kInflateInitFailed;
+  start_stream();
   int result = interlace ? decode_interlaced() : decode_rows();
   if (inflateEnd(&z) != Z_OK && result == kReadOk) result = kInflateEndFailed;
   if (result == kReadOk && bad_index) result = kBadPaletteIndex;
