@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "raster/raster.h"
@@ -796,7 +797,21 @@ void fill_polygon_spans(const ClipRect& clip, const float* xs, const float* ys, 
 }
 
 void fill_polygon(const Canvas& c, const float* xs, const float* ys, int n, int* status) {
-  fill_polygon_rows(c.safe, xs, ys, n, status, [&c](int32_t y, int32_t x0, int32_t x1) { c.span_clipped(y, x0, x1); });
+  // The rows come clipped to the canvas's safe rectangle, so each is
+  // stored straight away, with the colour and the layout settled once.
+  if (c.true_colour) {
+    uint32_t colour;
+    std::memcpy(&colour, c.rgba, 4);
+    uint8_t* const pixels = c.pixels;
+    const intptr_t stride = c.stride;
+    fill_polygon_rows(c.safe, xs, ys, n, status, [=](int32_t y, int32_t x0, int32_t x1) {
+      fill_run(pixels + y * stride + 4 * static_cast<intptr_t>(x0), static_cast<size_t>(x1 - x0 + 1), colour);
+    });
+  } else {
+    fill_polygon_rows(c.safe, xs, ys, n, status, [&c](int32_t y, int32_t x0, int32_t x1) {
+      std::memset(c.at(x0, y), c.index, static_cast<size_t>(x1 - x0 + 1));
+    });
+  }
 }
 
 void fill_polygon(DeviceState* d, const float* xs, const float* ys, int n, int* status) {

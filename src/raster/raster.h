@@ -75,6 +75,23 @@ inline int64_t trunc_clamped(double v) {
 void fill_pixels_wide(uint8_t* p, size_t n, uint32_t colour);
 inline constexpr size_t kWideSpan = 16;
 
+// n >= 1 4-byte pixels of one colour from p: short runs inline, two
+// pixels at a time, long ones with the wide stores.
+inline void fill_run(uint8_t* p, size_t n, uint32_t colour) {
+  if (n >= kWideSpan) {
+    fill_pixels_wide(p, n, colour);
+    return;
+  }
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
+  for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
+#endif
+  const uint64_t pair = colour | static_cast<uint64_t>(colour) << 32;
+  for (; i + 2 <= n; i += 2) std::memcpy(p + 4 * i, &pair, 8);
+  if (i < n) std::memcpy(p + 4 * i, &colour, 4);
+}
+
 inline void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {
   if (y < safe.top || y > safe.bottom) return;
   if (x0 > x1) {
@@ -88,23 +105,10 @@ inline void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {
   int32_t row = static_cast<int32_t>(y);
   if (true_colour) {
     // A local copy of the colour, which stores through the row cannot
-    // alias, written two pixels at a time.
+    // alias.
     uint32_t colour;
     std::memcpy(&colour, rgba, 4);
-    uint8_t* p = at(static_cast<int32_t>(x0), row);
-    const size_t n = static_cast<size_t>(x1 - x0 + 1);
-    const uint64_t pair = colour | static_cast<uint64_t>(colour) << 32;
-    size_t i = 0;
-    if (n >= kWideSpan) {
-      fill_pixels_wide(p, n, colour);
-      return;
-    }
-#if defined(__SSE2__)
-    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
-    for (; i + 4 <= n; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
-#endif
-    for (; i + 2 <= n; i += 2) std::memcpy(p + 4 * i, &pair, 8);
-    if (i < n) std::memcpy(p + 4 * i, &colour, 4);
+    fill_run(at(static_cast<int32_t>(x0), row), static_cast<size_t>(x1 - x0 + 1), colour);
   } else {
     std::memset(at(static_cast<int32_t>(x0), row), index, static_cast<size_t>(x1 - x0 + 1));
   }
