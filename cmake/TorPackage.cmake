@@ -23,22 +23,31 @@ set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_ENABLE_COMPONENT_DEPENDS ON)
 set(CPACK_COMPONENT_DEV_DEPENDS runtime)
 
+set(CPACK_STRIP_FILES ON)
+
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME libtordll${TOR_SOVERSION})
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION
-  "Device layer of the TORVEK plotting library\nRaster, image file, PDF, window and widget devices for plotting programs.")
-# The libraries it is linked with, named as Debian names them; dpkg-shlibdeps
-# adds their versions (and the C and C++ runtimes).
-set(tor_depends libfreetype6 libfontconfig1 zlib1g libosmesa6)
-if(TOR_USE_LIBDEFLATE)
-  list(APPEND tor_depends libdeflate0)
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "Device layer of the TORVEK plotting library
+ Raster, image file, PDF, window and widget devices for plotting programs,
+ with the fonts and data files they read.")
+# Dependencies: dpkg-shlibdeps names the packages of the libraries actually
+# linked (freetype, fontconfig, zlib, OSMesa, GLU, libdeflate when used, the
+# C and C++ runtimes) with their versions; without it, the list below.
+find_program(TOR_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(TOR_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
+else()
+  set(tor_depends libc6 libstdc++6 libfreetype6 libfontconfig1 zlib1g libosmesa6 libglu1-mesa)
+  if(TOR_USE_LIBDEFLATE)
+    list(APPEND tor_depends libdeflate0)
+  endif()
+  string(JOIN ", " CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS ${tor_depends})
 endif()
-string(JOIN ", " CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS ${tor_depends})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_SHLIBDEPS ON)
 
 set(CPACK_DEBIAN_DEV_PACKAGE_NAME libtordll-dev)
 set(CPACK_DEBIAN_DEV_PACKAGE_SECTION libdevel)
-set(CPACK_COMPONENT_DEV_DESCRIPTION
-  "Development files of tordll\nC header, pkg-config file, CMake package, Fortran module and Python module.")
+set(CPACK_DEBIAN_DEV_DESCRIPTION "Development files of tordll
+ The C header, pkg-config file and CMake package, the Fortran module
+ (source, compiled into the program) and the Python module.")
 set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS "gfortran, python3, python3-numpy")
 
 include(CPack)
