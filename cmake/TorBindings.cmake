@@ -20,9 +20,12 @@ function(tor_generate_bindings table_dir out_dir library_file)
 
   if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(stdcall 1)
-    set(library_dir ${CMAKE_INSTALL_FULL_BINDIR})
   else()
     set(stdcall 0)
+  endif()
+  if(WIN32)
+    set(library_dir ${CMAKE_INSTALL_FULL_BINDIR})
+  else()
     set(library_dir ${CMAKE_INSTALL_FULL_LIBDIR})
   endif()
   # The installed module finds the installed library by this relative path,

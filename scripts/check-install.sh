@@ -25,6 +25,19 @@ i686-w64-mingw32-g++ -O2 -static -I"$pkg" examples/hello/hello.cpp "$pkg/tordll.
 (cd "$pkg" && env -u TORVEK bash "$root/scripts/wine-run.sh" hello.exe)
 echo "install check (Windows): ok"
 
+# The Fortran module in the Windows zip: the first plot built from the zip
+# alone with mingw-w64's gfortran links the decorated names and runs.
+fortran_zip_check() {
+  local pkg
+  pkg=$(echo "$scratch"/win/tordll-*-win32)
+  i686-w64-mingw32-gfortran -O2 -static -J "$pkg" -o "$pkg/first_plot.exe" \
+    "$pkg/tordll.f90" examples/fortran/first_plot.f90 "$pkg/tordll.lib"
+  (cd "$pkg" && env -u TORVEK bash "$root/scripts/wine-run.sh" first_plot.exe >/dev/null)
+  [ "$(head -c 8 "$pkg/first_plot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ]
+  echo "install check (Windows, Fortran): ok"
+}
+fortran_zip_check
+
 # Debian packages: made from a build configured for /usr, installed with apt,
 # used by the C, Fortran and Python first plots (CMake package, pkg-config,
 # gfortran by hand), then removed without leaving files behind.
