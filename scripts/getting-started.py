@@ -66,7 +66,8 @@ def main():
     if new != text:
         sys.stdout.writelines(difflib.unified_diff(
             text.splitlines(True), new.splitlines(True), "docs/getting-started.md", "from the examples"))
-        print("\nrun scripts/getting-started.py --update", file=sys.stderr)
+        print("\nrun scripts/getting-started.py --update (or the build target"
+              " update-getting-started)", file=sys.stderr)
         return 1
     return 0
 

@@ -40,6 +40,16 @@ class Raster:
             self._open = False
         return False
 
+    def crop(self, x, y, width, height):
+        """Crops the raster to the rectangle (qqvwin) and keeps its size
+        known here, which array() and png() rely on."""
+        args = [_c_int(v) for v in (x, y, width, height)]
+        status = _c_int(0)
+        qqvwin(*args, status)
+        if status.value != 0:
+            raise TordllError("qqvwin", status.value)
+        self.width, self.height = args[2].value, args[3].value
+
     def _device_height(self):
         # Writers take the height negative for a true-colour device.
         return -self.height if self.true_colour else self.height
@@ -48,7 +58,8 @@ class Raster:
         """The picture as a (height, width, 4) uint8 numpy array of red,
         green, blue and alpha. A true-colour raster is viewed in place (the
         view is valid until the raster is released); an indexed one is
-        converted through the colour table into a new array."""
+        converted through the colour table into a new array. Crop with
+        crop(), not qqvwin, so that the shape follows the raster."""
         import numpy as np
         if not self._open:
             raise TordllError("qqvini", "no raster")

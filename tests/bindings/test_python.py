@@ -111,10 +111,18 @@ class RasterArray(unittest.TestCase):
             tordll.qqvrpx(0, 0, seen)
             self.assertEqual(seen.value, 0)
 
-    def test_explicit_size_and_release(self):
+    def test_explicit_size_crop_and_release(self):
         with tordll.Raster(-100, 50, width=64, height=32) as r:
             self.assertEqual((r.width, r.height), (64, 32))
             self.assertEqual(r.array().shape, (32, 64, 4))
+            tordll.qqvpix(12, 11, rgb(9, 8, 7))
+            r.crop(10, 10, 20, 5)
+            a = r.array()
+            self.assertEqual(a.shape, (5, 20, 4))
+            self.assertEqual(tuple(a[1, 2, :3]), (9, 8, 7))
+            with self.assertRaises(tordll.TordllError) as e:
+                r.crop(0, 0, 100, 100)
+            self.assertEqual((e.exception.status, r.array().shape), (-3, (5, 20, 4)))
         with self.assertRaises(tordll.TordllError):
             r.array()
 
