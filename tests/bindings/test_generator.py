@@ -95,5 +95,46 @@ class Generator(unittest.TestCase):
                 self.assertIn(message, err)
 
 
+class FortranModule(unittest.TestCase):
+    """The module generated for this build refuses wrong calls at compile time."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not shutil.which("gfortran"):
+            raise unittest.SkipTest("no gfortran")
+        cls.tmp = tempfile.mkdtemp()
+        p = subprocess.run(["gfortran", "-std=f2018", "-Wall", "-Werror", "-c",
+                            os.environ["TOR_FORTRAN_MODULE"]], cwd=cls.tmp,
+                           capture_output=True, text=True)
+        assert p.returncode == 0, p.stderr
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp)
+
+    def compiles(self, call):
+        with open(os.path.join(self.tmp, "p.f90"), "w") as fh:
+            fh.write("program p\n  use tordll\n  integer(c_int) :: i, w, h, s, n\n"
+                     "  real(c_float) :: r, xs(3), ys(3)\n"
+                     f"  i = {call}\nend program p\n")
+        return subprocess.run(["gfortran", "-c", "p.f90"], cwd=self.tmp,
+                              capture_output=True, text=True).returncode == 0
+
+    def test_calls(self):
+        cases = [
+            ("right types", "qqvini(-2970, 2100, w, h, 0, s)", True),
+            ("an array by its first element", "qqvpol(xs(1), ys(1), n, s)", True),
+            ("a text", "qqwtit('title' // c_null_char)", True),
+            ("a real by value for an integer", "qqvclr(1.5)", False),
+            ("a real variable for an integer pointer", "qqvini(-2970, 2100, r, h, 0, s)", False),
+            ("an integer for a text", "qqwtit(5)", False),
+            ("an argument missing", "qqvdrw(1, 2)", False),
+            ("a whole array for a scalar", "qqvpol(xs, ys, n, s)", False),
+        ]
+        for what, call, ok in cases:
+            with self.subTest(what):
+                self.assertEqual(self.compiles(call), ok, call)
+
+
 if __name__ == "__main__":
     unittest.main()

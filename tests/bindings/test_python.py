@@ -169,6 +169,14 @@ class MemoryWriters(unittest.TestCase):
 
 
 class Loading(unittest.TestCase):
+    def test_without_numpy(self):
+        code = ("import sys; sys.modules['numpy'] = None\n"
+                "import tordll\n"
+                "with tordll.Raster(-200, 100, width=8, height=4) as r:\n"
+                "    assert r.png().startswith(b'\\x89PNG')\n")
+        p = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+        self.assertEqual(p.returncode, 0, p.stderr)
+
     def test_library_override_that_does_not_exist(self):
         env = dict(os.environ, TORDLL_LIBRARY="/nonexistent/libtordll.so.1")
         p = subprocess.run([sys.executable, "-c", "import tordll"], env=env,
