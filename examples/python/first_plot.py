@@ -1,11 +1,11 @@
 """The first plot: a red sine curve over a black axis on a white true-colour
 raster, written to first_plot.png; the same calls as the C example, then the
 picture as a numpy array."""
+# [first-plot]
 import math
 
 import tordll
 
-# [first-plot]
 with tordll.Raster(-2970, 2100, white=True) as raster:   # true colour, 853 x 603
     width, height = raster.width, raster.height
     tordll.qqvclr(16777216)                             # 2**24: red, green, blue follow
