@@ -60,6 +60,9 @@ deb_check() {
   done
   [ "$(dpkg-deb -f "$dev" Depends)" = "libtordll1 (= $(dpkg-deb -f "$runtime" Version))" ]
 
+  # One check at a time on a machine: the packages are installed system-wide.
+  exec 8>"${TMPDIR:-/tmp}/tordll-deb-check.lock"
+  flock 8
   # A failure below still removes the packages.
   local remove="$sudo apt-get remove --purge -y -q -o DPkg::Lock::Timeout=300 libtordll-dev libtordll1"
   trap "$remove >/dev/null; rm -rf '$scratch'" EXIT
@@ -75,6 +78,10 @@ deb_check() {
   cc -o "$out/by-hand/c" examples/c/first_plot.c $(pkg-config --cflags --libs tordll) -lm
   gfortran -J "$out/by-hand" -o "$out/by-hand/fortran" /usr/include/tordll.f90 examples/fortran/first_plot.f90 -ltordll
   (cd "$out/by-hand" && ./c >/dev/null && mv first_plot.png c.png && ./fortran >/dev/null)
+  # The installed library finds the packaged data.
+  cmake -S examples/hello -B "$out/build-hello" -G Ninja >/dev/null
+  cmake --build "$out/build-hello" >/dev/null
+  env -u TORVEK "$out/build-hello/hello" | grep -q "tordll data in /usr/share/tordll;"
   for f in "$out"/fortran/first_plot.png "$out"/python/first_plot.png "$out"/by-hand/c.png "$out"/by-hand/first_plot.png; do
     cmp "$out/c/first_plot.png" "$f"
   done
