@@ -529,11 +529,11 @@ TORAPI int TORCALL qqgatt(int id, int* value, int selector) {
   return 0;
 }
 
-TORAPI int TORCALL qqgxid(int id, tor_addr* handle) {
+TORAPI int TORCALL qqgxid(int id, int* handle) {
   State* s = fetch("gwgxid");
   if (!s || !started_check(s)) return 1;
   int i = index_of_id(id);
   if (!id_check(s, i)) return 1;
-  if (handle) *handle = reinterpret_cast<tor_addr>(s->windows[i]);
+  if (handle) *handle = host::handle_to_int(s->windows[i]);
   return 0;
 }

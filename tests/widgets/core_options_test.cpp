@@ -259,12 +259,15 @@ TEST(WidgetOptions, SizesAndHandlesOfSingleWidgets) {
     EXPECT_EQ(session.messages.texts(), Strings{"gwgsiz: >>>> Not allowed widget ID!"});
   }
   EXPECT_EQ(attribute(label, 9), -1);   // other selectors leave -1
-  tor_addr handle = 0;
-  EXPECT_EQ(qqgxid(label, &handle), 0);
-  EXPECT_EQ(wt::text_of(reinterpret_cast<host::HWND>(handle)), "x");
-  EXPECT_EQ(qqgxid(entry, &handle), 0);
-  EXPECT_EQ(reinterpret_cast<host::HMENU>(handle), reinterpret_cast<host::HMENU>(w::g_state->windows[entry - 1]));
-  EXPECT_NE(handle, 0);
+  // The handle is one 32-bit int: the int after it stays as it was.
+  int handle[2] = {0, 0x5A5A5A5A};
+  EXPECT_EQ(qqgxid(label, &handle[0]), 0);
+  EXPECT_EQ(handle[1], 0x5A5A5A5A);
+  EXPECT_EQ(wt::text_of(host::int_to_handle<host::HWND>(handle[0])), "x");
+  EXPECT_EQ(qqgxid(entry, &handle[0]), 0);
+  EXPECT_EQ(host::int_to_handle<host::HMENU>(handle[0]), reinterpret_cast<host::HMENU>(w::g_state->windows[entry - 1]));
+  EXPECT_NE(handle[0], 0);
+  EXPECT_EQ(handle[1], 0x5A5A5A5A);
   int close_off = 3;
   EXPECT_EQ(qqdatt(main, reinterpret_cast<tor_addr>(&close_off), 2), 0);
   int no_max = 0;
