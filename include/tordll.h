@@ -277,7 +277,7 @@ TORAPI int TORCALL qqdmix(int character, int index);
 TORAPI int TORCALL qqdfnt(const char *name);
 TORAPI int TORCALL qqsbgd(int id, int red, int green, int blue);
 TORAPI int TORCALL qqsfgd(int id, int red, int green, int blue);
-TORAPI int TORCALL qqdatt(int id, tor_addr value, int selector);
+TORAPI int TORCALL qqdatt(int id, const void *value, int selector);
 TORAPI int TORCALL qqgatt(int id, int *value, int selector);
 TORAPI int TORCALL qqgxid(int id, int *handle);
 

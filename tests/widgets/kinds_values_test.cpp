@@ -79,7 +79,7 @@ TEST(KindsValues, ButtonStateAndKindChecks) {
   EXPECT_EQ(state, 1);
   // An inactive button is left alone.
   int inactive = 2;
-  qqdatt(check, reinterpret_cast<tor_addr>(&inactive), 0);
+  qqdatt(check, &inactive, 0);
   qqsbut(check, 0);
   qqgbut(check, &state);
   EXPECT_EQ(state, 1);
