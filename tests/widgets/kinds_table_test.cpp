@@ -221,6 +221,10 @@ TEST(KindsTable, MessagesKeepTheCallersTitleWhileShown) {
       {"swgval", [](int, int, int, int, int b, int, float*, float*, int*, char*) { return qqsval(b, "11"); }},
       {"gwgbut", [](int, int, int, int, int, int, float*, float*, int* i, char*) { return qqgbut(99, i); }},
       {"swgbut", [](int, int, int l, int, int, int, float*, float*, int*, char*) { return qqsbut(l, 1); }},
+      {"swgbox", [](int, int, int l, int, int, int, float*, float*, int*, char*) { return qqsbox(l, 1); }},
+      {"gwgfil", [](int, int, int l, int, int, int, float*, float*, int*, char* s) { return qqgfil(l, s); }},
+      {"gwgatt", [](int, int, int, int, int, int, float*, float*, int* i, char*) { return qqgatt(99, i, 0); }},
+      {"swgfoc", [](int, int, int, int, int, int, float*, float*, int*, char*) { return qqsfoc(99); }},
   };
   for (const Case& c : cases) {
     clear_messages();
