@@ -916,7 +916,7 @@ Answer convert_selection(Atom target, std::u16string* text) {
   State& p = pr();
   Lib& x = p.lib;
   x.XDeleteProperty(p.dpy, p.selection_window, p.transfer);
-  x.XConvertSelection(p.dpy, p.clipboard, target, p.transfer, p.selection_window, p.last_time);
+  x.XConvertSelection(p.dpy, p.clipboard, target, p.transfer, p.selection_window, CurrentTime);
   x.XFlush(p.dpy);
   using namespace std::chrono;
   auto deadline = steady_clock::now() + seconds(1);
@@ -1171,9 +1171,15 @@ bool clipboard_put(const std::u16string& text) {
   State& p = pr();
   if (!presenting() || !p.selection_window) return false;
   p.clip_text = text;
+  // The time of the input that asked for the copy; a copy the program makes
+  // on its own may come after another client's, which that time would lose to.
   p.clip_time = p.last_time;
   p.lib.XSetSelectionOwner(p.dpy, p.clipboard, p.selection_window, p.clip_time);
-  if (!own_clipboard()) p.clip_text.clear();  // a newer owner won: nothing of ours is served
+  if (!own_clipboard() && p.clip_time != CurrentTime) {
+    p.clip_time = CurrentTime;
+    p.lib.XSetSelectionOwner(p.dpy, p.clipboard, p.selection_window, CurrentTime);
+  }
+  if (!own_clipboard()) p.clip_text.clear();
   p.lib.XFlush(p.dpy);
   return true;
 }
