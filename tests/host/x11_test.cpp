@@ -913,7 +913,9 @@ TEST(X11, AWindowManagerThatMapsLateStillShowsTheWindowAtOnce) {
 // ---------------------------------------------------------------- the clipboard
 
 // Another X client, in a child process, that owns CLIPBOARD and offers its
-// bytes as UTF8_STRING and/or STRING until it loses the selection.
+// bytes as UTF8_STRING and/or STRING until it loses the selection; more
+// than a piece of UTF-8 goes in pieces (INCR), as large texts do.
+constexpr size_t kPiece = 65536;
 struct OtherClient {
   pid_t pid = -1;
   bool owns = false;
@@ -942,12 +944,13 @@ struct OtherClient {
   static void serve(int ready, const std::string& bytes, bool utf8, bool latin1) {
     Display* d = XOpenDisplay(nullptr);
     char c = '0';
-    Atom clip = 0, utf8_atom = 0, targets = 0;
+    Atom clip = 0, utf8_atom = 0, targets = 0, incr = 0;
     ::Window w = 0;
     if (d) {
       clip = XInternAtom(d, "CLIPBOARD", False);
       utf8_atom = XInternAtom(d, "UTF8_STRING", False);
       targets = XInternAtom(d, "TARGETS", False);
+      incr = XInternAtom(d, "INCR", False);
       w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
       XSetSelectionOwner(d, clip, w, CurrentTime);
       if (XGetSelectionOwner(d, clip) == w) c = '1';
@@ -973,6 +976,28 @@ struct OtherClient {
         XChangeProperty(d, q.requestor, q.property, XA_ATOM, 32, PropModeReplace,
                         reinterpret_cast<unsigned char*>(list), 3);
         a.xselection.property = q.property;
+      } else if (q.target == utf8_atom && utf8 && bytes.size() > kPiece) {
+        long size = long(bytes.size());
+        XSelectInput(d, q.requestor, PropertyChangeMask);
+        XChangeProperty(d, q.requestor, q.property, incr, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&size),
+                        1);
+        a.xselection.property = q.property;
+        XSendEvent(d, q.requestor, False, NoEventMask, &a);
+        XFlush(d);
+        // Each deletion of the property asks for the next piece; an empty one ends.
+        for (size_t sent = 0, n = 1; n > 0;) {
+          XEvent pe;
+          XNextEvent(d, &pe);
+          if (pe.type != PropertyNotify || pe.xproperty.window != q.requestor || pe.xproperty.atom != q.property ||
+              pe.xproperty.state != PropertyDelete)
+            continue;
+          n = std::min(kPiece, bytes.size() - sent);
+          XChangeProperty(d, q.requestor, q.property, utf8_atom, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(bytes.data() + sent), int(n));
+          XFlush(d);
+          sent += n;
+        }
+        continue;
       } else if ((q.target == utf8_atom && utf8) || (q.target == XA_STRING && latin1)) {
         XChangeProperty(d, q.requestor, q.property, q.target, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
@@ -1025,6 +1050,20 @@ TEST(X11, PastingTakesAnotherClientsClipboard) {
     SetWindowTextW(e, u"");
     SendMessageW(e, WM_PASTE, 0, 0);
     EXPECT_EQ(text_of(e), std::u16string(c.pasted));
+  }
+  // A large text comes in pieces, every one of them.
+  {
+    std::string big(300000, 'x');
+    big += "END";
+    OtherClient other(big, true, false);
+    ASSERT_TRUE(other.owns);
+    SendMessageW(e, EM_SETLIMITTEXT, 0, 0);
+    SetWindowTextW(e, u"");
+    SendMessageW(e, WM_PASTE, 0, 0);
+    std::vector<WCHAR> buf(big.size() + 8);
+    int n = GetWindowTextW(e, buf.data(), int(buf.size()));
+    ASSERT_EQ(n, int(big.size()));
+    EXPECT_EQ(std::u16string(buf.data() + n - 4, 4), u"xEND");
   }
   // The last owner has gone: nobody owns the clipboard and nothing is pasted.
   Atom clip = XInternAtom(test_display(), "CLIPBOARD", False);

@@ -135,6 +135,7 @@ struct State {
   unsigned long focus_serial = 0;  // our last focus request: focus events before it are old news
   int last_error = 0;
   int changing = 0;             // window changes under way (WindowChange)
+  bool top_changed = false;     // one of them changed a top-level window
   bool pixels_pending = false;  // drawn since the last push
   // The clipboard: an unmapped window of ours owns the selection and
   // receives the text of others.
@@ -217,7 +218,9 @@ bool open_display() {
   p.timestamp = x.XInternAtom(d, "TIMESTAMP", False);
   p.incr = x.XInternAtom(d, "INCR", False);
   p.transfer = x.XInternAtom(d, "TORDLL_CLIPBOARD", False);
-  p.selection_window = x.XCreateWindow(d, p.root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, 0, nullptr);
+  XSetWindowAttributes sa{};
+  sa.event_mask = PropertyChangeMask;  // the pieces of a large text from another client
+  p.selection_window = x.XCreateWindow(d, p.root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &sa);
   p.clip_text.clear();
   p.use_shm = x.xext && x.XShmQueryExtension(d) != 0;
   return true;
@@ -909,8 +912,65 @@ void take_quiet_events() {
   while (!p.dead && x.XCheckTypedEvent(p.dpy, SelectionClear, &e)) selection_cleared(e.xselectionclear);
 }
 
-// Asks the owner for the selection as `target` and waits for its answer,
-// a second at most (an owner that hangs must not hang us).
+// Waits for an event of `type` on our selection window that `match`
+// accepts, `ms` milliseconds at most (an owner that hangs must not hang
+// us). Exposures and clipboard requests are served meanwhile; other events
+// stay queued.
+template <class Match>
+bool await_selection_event(int type, XEvent* e, int ms, Match match) {
+  State& p = pr();
+  Lib& x = p.lib;
+  using namespace std::chrono;
+  auto deadline = steady_clock::now() + milliseconds(ms);
+  for (;;) {
+    if (p.dead) return false;
+    if (x.XCheckTypedWindowEvent(p.dpy, p.selection_window, type, e)) {
+      if (match(*e)) return true;
+      continue;
+    }
+    take_quiet_events();
+    auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd fd{ConnectionNumber(p.dpy), POLLIN, 0};
+    poll(&fd, 1, int(std::min<long long>(left, 20)));
+  }
+}
+
+// Reads and deletes our transfer property: its type and bytes.
+bool take_transfer(Atom* type, std::string* bytes) {
+  State& p = pr();
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  // Lengths are in 32-bit units: up to 64 MiB at once.
+  int got = p.lib.XGetWindowProperty(p.dpy, p.selection_window, p.transfer, 0, 16L << 20, True, AnyPropertyType, type,
+                                     &format, &count, &after, &data);
+  bool ok = got == Success;
+  if (ok && data && format == 8) bytes->assign(reinterpret_cast<const char*>(data), count);
+  if (data) p.lib.XFree(data);
+  return ok;
+}
+
+// A text too large for one request comes in pieces: deleting the property
+// asks for the next, an empty piece ends it.
+constexpr size_t kLargestClipboard = size_t(64) << 20;
+bool take_incremental(std::string* bytes, Atom* type) {
+  State& p = pr();
+  XEvent e;
+  bytes->clear();
+  for (;;) {
+    bool arrived = await_selection_event(PropertyNotify, &e, 1000, [&](const XEvent& ev) {
+      return ev.xproperty.atom == p.transfer && ev.xproperty.state == PropertyNewValue;
+    });
+    std::string piece;
+    if (!arrived || !take_transfer(type, &piece)) return false;
+    if (piece.empty()) return true;
+    if (bytes->size() + piece.size() > kLargestClipboard) return false;
+    bytes->append(piece);
+  }
+}
+
+// Asks the owner for the selection as `target` and waits for its answer.
 enum class Answer { text, refused, silent };
 Answer convert_selection(Atom target, std::u16string* text) {
   State& p = pr();
@@ -918,42 +978,34 @@ Answer convert_selection(Atom target, std::u16string* text) {
   x.XDeleteProperty(p.dpy, p.selection_window, p.transfer);
   x.XConvertSelection(p.dpy, p.clipboard, target, p.transfer, p.selection_window, CurrentTime);
   x.XFlush(p.dpy);
-  using namespace std::chrono;
-  auto deadline = steady_clock::now() + seconds(1);
   XEvent e;
-  for (;;) {
-    if (p.dead) return Answer::silent;
-    if (x.XCheckTypedWindowEvent(p.dpy, p.selection_window, SelectionNotify, &e)) {
-      if (e.xselection.selection == p.clipboard && e.xselection.target == target) break;
-      continue;  // the late answer to an earlier question
-    }
-    take_quiet_events();
-    auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
-    if (left <= 0) return Answer::silent;
-    pollfd fd{ConnectionNumber(p.dpy), POLLIN, 0};
-    poll(&fd, 1, int(std::min<long long>(left, 20)));
-  }
+  if (!await_selection_event(SelectionNotify, &e, 1000, [&](const XEvent& ev) {
+        return ev.xselection.selection == p.clipboard && ev.xselection.target == target;  // not a late answer
+      }))
+    return Answer::silent;
   if (e.xselection.property == None) return Answer::refused;
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  // Sizes are in 32-bit units: a clipboard of up to 64 MiB is read.
-  int got = x.XGetWindowProperty(p.dpy, p.selection_window, p.transfer, 0, 16L << 20, True, AnyPropertyType, &type,
-                                 &format, &count, &after, &data);
-  bool ok = got == Success && data && format == 8 && type != p.incr && (type == p.utf8 || type == XA_STRING);
-  if (ok) {
-    if (type == p.utf8) {
-      *text = from_utf8(data, count);
-    } else {
-      text->clear();
-      for (unsigned long i = 0; i < count && data[i]; ++i) text->push_back(char16_t(data[i]));
-    }
+  // The property's own changes so far are old news for a transfer in pieces.
+  while (x.XCheckTypedWindowEvent(p.dpy, p.selection_window, PropertyNotify, &e)) {
   }
-  if (data) x.XFree(data);
-  // An incremental transfer (a text too large for one request) is not
-  // taken: its property was deleted above, which tells the owner so.
-  return ok ? Answer::text : Answer::refused;
+  Atom type = None;
+  std::string bytes;
+  if (!take_transfer(&type, &bytes)) return Answer::refused;
+  if (type == p.incr) {
+    x.XFlush(p.dpy);  // the deletion starts the pieces
+    if (!take_incremental(&bytes, &type)) return Answer::silent;
+  }
+  if (type == p.utf8) {
+    *text = from_utf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  } else if (type == XA_STRING) {
+    text->clear();
+    for (unsigned char c : bytes) {
+      if (!c) break;
+      text->push_back(char16_t(c));
+    }
+  } else {
+    return Answer::refused;
+  }
+  return Answer::text;
 }
 
 void handle(XEvent& e) {
@@ -1149,12 +1201,21 @@ bool wait_for_input() {
   return false;
 }
 
-WindowChange::WindowChange() { ++pr().changing; }
+WindowChange::WindowChange(HWND window) {
+  State& p = pr();
+  ++p.changing;
+  const Window* w = window_of(window);
+  if (!w || !w->parent) p.top_changed = true;
+}
 
 WindowChange::~WindowChange() {
   State& p = pr();
-  if (--p.changing > 0 || !presenting() || p.busy) return;
-  send_out(true);
+  if (--p.changing > 0) return;
+  bool top = p.top_changed;
+  p.top_changed = false;
+  if (!presenting() || p.busy) return;
+  if (top) send_out(true);
+  else if (p.pixels_pending) present_drawn();
 }
 
 void present_drawn() {

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "host/host.h"
+
 namespace host::soft::detail {
 
 struct Screen;
@@ -31,11 +33,12 @@ void present_wait(int timeout_ms);
 
 // Top-level windows shown, hidden, moved, sized, retitled, activated or
 // destroyed reach the display when the outermost such change ends, as on
-// Windows, without waiting for the program to take messages. Only
-// exposures and clipboard requests are read then: other events would run
-// window procedures inside the caller's call.
+// Windows, without waiting for the program to take messages (changes of
+// child windows only change pixels). Only exposures and clipboard requests
+// are read then: other events would run window procedures inside the
+// caller's call.
 struct WindowChange {
-  WindowChange();
+  explicit WindowChange(HWND window);
   ~WindowChange();
   WindowChange(const WindowChange&) = delete;
   WindowChange& operator=(const WindowChange&) = delete;
