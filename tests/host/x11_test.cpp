@@ -904,6 +904,10 @@ TEST(X11, AWindowManagerThatMapsLateStillShowsTheWindowAtOnce) {
   Shot s;
   ASSERT_TRUE(screenshot(&s));
   EXPECT_EQ(mismatches(w, s), 0) << "pixels sent before the window manager mapped the window were lost";
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(test_display(), &focus, &revert);
+  EXPECT_EQ(focus, xw) << "the keyboard focus was asked for before the window could take it";
   DestroyWindow(w);
   kill(wm, SIGKILL);
   waitpid(wm, nullptr, 0);

@@ -1086,7 +1086,8 @@ void await_maps() {
       XWindowAttributes a{};
       if (p.dead || !x.XGetWindowAttributes(p.dpy, s.xw, &a) || a.map_state == IsViewable) {
         s.awaiting_map = false;
-        s.full = true;  // what was sent before it was viewable is lost
+        s.full = true;         // what was sent before it was viewable is lost
+        s.focus_told = false;  // and so was the keyboard focus asked for then
       } else {
         waiting = true;
       }
@@ -1113,6 +1114,7 @@ void send_out(bool structural) {
     if (mapping) {
       p.lib.XSync(p.dpy, False);
       await_maps();
+      follow_windows();
     }
   }
   push_all();
