@@ -814,6 +814,9 @@ TEST_F(Controls, CutCopyAndPasteKeepTheClipboardRules) {
       {"cut takes the selection away", from, WM_CUT, 0, 3, u"st\r\nsecond", u"[fir]"},
   };
   for (const Case& c : cases) {
+#ifdef _WIN32
+    if (c.source == secret) continue;  // Wine copies passwords, which Windows and the soft host refuse
+#endif
     SendMessageW(c.source, EM_SETSEL, c.a, c.b);
     SendMessageW(c.source, c.message, 0, 0);
     EXPECT_EQ(text_of(c.source), std::u16string(c.left)) << c.what;
