@@ -1,6 +1,7 @@
 // The soft host on an X display: windows shown under a private Xvfb, driven
 // from outside with xdotool the way a user drives them, pixels read back
-// from the screen with xwd. Skips when Xvfb or xdotool is missing.
+// from the screen with xwd; other X clients (a clipboard owner, a window
+// manager) run in child processes. Skips when Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -854,27 +855,56 @@ TEST(X11, TheWindowDeviceIsOnTheScreenWhenItsCallsReturn) {
   pump();
 }
 
+// Another X client in a child process, with a connection of its own: body
+// writes '1' on its ready pipe once it is set up, then serves. The child
+// ends with the guard (or after twenty seconds).
+struct OtherClient {
+  pid_t pid = -1;
+  bool ready = false;
+  explicit OtherClient(const std::function<void(int ready)>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      signal(SIGALRM, SIG_DFL);  // not the test's watchdog
+      alarm(20);
+      close(fds[0]);
+      body(fds[1]);
+      _exit(0);
+    }
+    close(fds[1]);
+    char c = 0;
+    ready = pid > 0 && read(fds[0], &c, 1) == 1 && c == '1';
+    close(fds[0]);
+  }
+  ~OtherClient() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  OtherClient(const OtherClient&) = delete;
+  OtherClient& operator=(const OtherClient&) = delete;
+};
+
+void say_ready(int fd, bool ok) {
+  char c = ok ? '1' : '0';
+  ssize_t r = write(fd, &c, 1);
+  (void)r;
+}
+
 TEST(X11, AWindowManagerThatMapsLateStillShowsTheWindowAtOnce) {
   NEED_DISPLAY();
   Watchdog dog(30);
-  // A window manager of our own in a child: it takes the map requests and
-  // maps each window 100 ms later, as a real one does after framing it.
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  pid_t wm = fork();
-  if (wm == 0) {
-    signal(SIGALRM, SIG_DFL);
-    alarm(20);
-    close(fds[0]);
+  // A window manager of our own: it takes the map requests and maps each
+  // window 100 ms later, as a real one does after framing it.
+  OtherClient wm([](int ready) {
     Display* d = XOpenDisplay(nullptr);
-    char ok = '0';
     if (d) {
       XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
       XSync(d, False);
-      ok = '1';
     }
-    ssize_t r = write(fds[1], &ok, 1);
-    (void)r;
+    say_ready(ready, d != nullptr);
     while (d) {
       XEvent e;
       XNextEvent(d, &e);
@@ -889,13 +919,8 @@ TEST(X11, AWindowManagerThatMapsLateStillShowsTheWindowAtOnce) {
         XSync(d, False);
       }
     }
-    _exit(0);
-  }
-  close(fds[1]);
-  char ok = 0;
-  ASSERT_EQ(read(fds[0], &ok, 1), 1);
-  close(fds[0]);
-  ASSERT_EQ(ok, '1');
+  });
+  ASSERT_TRUE(wm.ready);
   HWND w = CreateWindowExW(0, recording_class(), u"managed", WS_OVERLAPPEDWINDOW, 120, 90, 260, 170, nullptr, nullptr,
                            nullptr, nullptr);
   ShowWindow(w, SW_SHOW);
@@ -909,42 +934,18 @@ TEST(X11, AWindowManagerThatMapsLateStillShowsTheWindowAtOnce) {
   XGetInputFocus(test_display(), &focus, &revert);
   EXPECT_EQ(focus, xw) << "the keyboard focus was asked for before the window could take it";
   DestroyWindow(w);
-  kill(wm, SIGKILL);
-  waitpid(wm, nullptr, 0);
   pump();
 }
 
 // ---------------------------------------------------------------- the clipboard
 
-// Another X client, in a child process, that owns CLIPBOARD and offers its
-// bytes as UTF8_STRING and/or STRING until it loses the selection; more
-// than a piece of UTF-8 goes in pieces (INCR), as large texts do.
+// Another client that owns CLIPBOARD and offers its bytes as UTF8_STRING
+// and/or STRING until it loses the selection; more than a piece of UTF-8
+// goes in pieces (INCR), as large texts do.
 constexpr size_t kPiece = 65536;
-struct OtherClient {
-  pid_t pid = -1;
-  bool owns = false;
-  OtherClient(const std::string& bytes, bool utf8, bool latin1) {
-    int fds[2];
-    if (pipe(fds) != 0) return;
-    pid = fork();
-    if (pid == 0) {
-      signal(SIGALRM, SIG_DFL);  // not the test's watchdog
-      alarm(20);
-      close(fds[0]);
-      serve(fds[1], bytes, utf8, latin1);
-      _exit(0);
-    }
-    close(fds[1]);
-    char c = 0;
-    owns = read(fds[0], &c, 1) == 1 && c == '1';
-    close(fds[0]);
-  }
-  ~OtherClient() {
-    if (pid > 0) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-    }
-  }
+struct ClipboardOwner : OtherClient {
+  ClipboardOwner(const std::string& bytes, bool utf8, bool latin1)
+      : OtherClient([&](int ready) { serve(ready, bytes, utf8, latin1); }) {}
   static void serve(int ready, const std::string& bytes, bool utf8, bool latin1) {
     Display* d = XOpenDisplay(nullptr);
     char c = '0';
@@ -959,8 +960,7 @@ struct OtherClient {
       XSetSelectionOwner(d, clip, w, CurrentTime);
       if (XGetSelectionOwner(d, clip) == w) c = '1';
     }
-    ssize_t r = write(ready, &c, 1);
-    (void)r;
+    say_ready(ready, c == '1');
     if (c != '1') return;
     for (;;) {
       XEvent e;
@@ -1049,8 +1049,8 @@ TEST(X11, PastingTakesAnotherClientsClipboard) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    OtherClient other(c.bytes, c.utf8, c.latin1);
-    ASSERT_TRUE(other.owns);
+    ClipboardOwner other(c.bytes, c.utf8, c.latin1);
+    ASSERT_TRUE(other.ready);
     SetWindowTextW(e, u"");
     SendMessageW(e, WM_PASTE, 0, 0);
     EXPECT_EQ(text_of(e), std::u16string(c.pasted));
@@ -1059,8 +1059,8 @@ TEST(X11, PastingTakesAnotherClientsClipboard) {
   {
     std::string big(300000, 'x');
     big += "END";
-    OtherClient other(big, true, false);
-    ASSERT_TRUE(other.owns);
+    ClipboardOwner other(big, true, false);
+    ASSERT_TRUE(other.ready);
     SendMessageW(e, EM_SETLIMITTEXT, 0, 0);
     SetWindowTextW(e, u"");
     SendMessageW(e, WM_PASTE, 0, 0);
@@ -1076,8 +1076,8 @@ TEST(X11, PastingTakesAnotherClientsClipboard) {
   SendMessageW(e, WM_PASTE, 0, 0);
   EXPECT_EQ(text_of(e), u"");
   // Ctrl+V from the keyboard pastes the same way.
-  OtherClient other("typed", true, true);
-  ASSERT_TRUE(other.owns);
+  ClipboardOwner other("typed", true, true);
+  ASSERT_TRUE(other.ready);
   SetFocus(e);
   ASSERT_EQ(run("xdotool key ctrl+v"), 0);
   EXPECT_TRUE(pump_until([&] { return text_of(e) == u"typed"; })) << std::string(text_of(e).begin(), text_of(e).end());
