@@ -837,11 +837,13 @@ TEST(X11, TheWindowDeviceIsOnTheScreenWhenItsCallsReturn) {
     qqwfll(10, 10, 30, 30, kRed);
     usleep(30000);
     qqwfll(70, 10, 30, 30, kGreen);
-    if (c.buffer == 1) {
-      ASSERT_TRUE(screenshot(&s));
-      EXPECT_EQ(s.pixel(red.x, red.y), RGB(255, 0, 0));
-      EXPECT_EQ(s.pixel(green.x, green.y), RGB(0, 255, 0));
+    if (c.buffer == 0) {
+      usleep(30000);
+      qqwsbf();  // the refresh from the backing bitmap, which looks at the queue first
     }
+    ASSERT_TRUE(screenshot(&s));
+    EXPECT_EQ(s.pixel(red.x, red.y), RGB(255, 0, 0));
+    EXPECT_EQ(s.pixel(green.x, green.y), RGB(0, 255, 0));
     // Left open: the final picture and its final title.
     qqwfin(2);
     ASSERT_TRUE(screenshot(&s));

@@ -144,7 +144,7 @@ void finish_and_show(Context* c) {
   }
   show_front(c);
   c->dirty = false;
-  present_drawn();
+  present_drawn(c->window);
 }
 
 bool make_mesa_current(Context* c) {

@@ -109,6 +109,9 @@ struct Shown {
   bool shm_attached = false;
   bool full = true;  // every pixel goes out on the next push (new, resized, exposed)
   bool awaiting_map = false;  // asked to map; a window manager maps it a moment later
+  // The last sending for drawing on the window, which bounds how often
+  // drawing sends (the message loop's sendings have their own bound).
+  std::chrono::steady_clock::time_point drawn_push{};
   Cursor cursor = 0;
 };
 
@@ -1203,7 +1206,7 @@ bool wait_for_input() {
   return false;
 }
 
-WindowChange::WindowChange(HWND window) {
+WindowChange::WindowChange(HWND window) : window_(window) {
   State& p = pr();
   ++p.changing;
   const Window* w = window_of(window);
@@ -1217,17 +1220,31 @@ WindowChange::~WindowChange() {
   p.top_changed = false;
   if (!presenting() || p.busy) return;
   if (top) send_out(true);
-  else if (p.pixels_pending) present_drawn();
+  else if (p.pixels_pending) present_drawn(window_);
 }
 
-void present_drawn() {
+void present_drawn(HWND window) {
   State& p = pr();
   if (!p.dpy || p.dead || p.busy) return;
   p.pixels_pending = true;
   if (p.changing > 0) return;  // the change's end sends them
+  Window* w = window_of(window);
+  Window* top = w ? top_level_of(w) : nullptr;
+  if (!top) return;
+  auto it = p.shown.find(handle_of(top));
   using namespace std::chrono;
-  if (steady_clock::now() - p.last_push < milliseconds(15)) return;
-  send_out(false);
+  auto now = steady_clock::now();
+  if (it != p.shown.end() && now - it->second.drawn_push < milliseconds(15)) return;
+  p.busy = true;
+  take_quiet_events();
+  follow_windows();
+  it = p.shown.find(handle_of(top));
+  if (it != p.shown.end()) {
+    push(it->second, top);
+    it->second.drawn_push = now;
+  }
+  if (!p.dead) p.lib.XFlush(p.dpy);
+  p.busy = false;
 }
 
 bool clipboard_put(const std::u16string& text) {
@@ -1264,7 +1281,7 @@ bool clipboard_get(std::u16string* text) {
 // Drawing on a window: every drawing call of GDI takes its target, and its
 // pixels are done when the target goes.
 Target::~Target() {
-  if (dc && dc->type == Dc::window && bmp) present_drawn();
+  if (dc && dc->type == Dc::window && bmp) present_drawn(dc->hwnd);
 }
 
 void present_wait(int timeout_ms) {

@@ -42,11 +42,15 @@ struct WindowChange {
   ~WindowChange();
   WindowChange(const WindowChange&) = delete;
   WindowChange& operator=(const WindowChange&) = delete;
+
+ private:
+  HWND window_;
 };
 
-// Pixels of a window changed: sent at once, or, within a few milliseconds
-// of the last sending, at the next change or wait after them.
-void present_drawn();
+// Pixels of a window (or of one of its children) changed: sent at once,
+// or, within 15 ms of the last sending for drawing on that window, with the
+// next drawing, change or wait after them.
+void present_drawn(HWND window);
 
 // The display's CLIPBOARD selection. Both are false headless, where the
 // caller keeps its clipboard in the process. put: our text becomes the
