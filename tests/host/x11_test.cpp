@@ -817,12 +817,16 @@ TEST(X11, TheWindowDeviceIsOnTheScreenWhenItsCallsReturn) {
   const int kRed = 0x010000FF, kGreen = 0x0100FF00;
   struct Case {
     const char* what;
-    int buffer;  // 0 a backing bitmap, 1 drawing straight into the window
-  } cases[] = {{"with a backing bitmap", 0}, {"drawing into the window", 1}};
+    int code;    // 72 GDI, 81 OpenGL
+    int buffer;  // 0 a backing bitmap (OpenGL: a back buffer), 1 drawing straight into the window
+  } cases[] = {{"with a backing bitmap", 72, 0},
+               {"drawing into the window", 72, 1},
+               {"OpenGL, double-buffered", 81, 0},
+               {"OpenGL, single-buffered", 81, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     wt::fresh();
-    wt::open_main(72, 3000, 2100, 1, c.buffer, 2, 240, 160, 200, 200);
+    wt::open_main(c.code, 3000, 2100, 1, c.buffer, 2, 240, 160, 200, 200);
     HWND w = wt::main_window();
     ASSERT_NE(w, nullptr);
     unsigned long xw = host::soft::presented_window(w);
@@ -837,9 +841,9 @@ TEST(X11, TheWindowDeviceIsOnTheScreenWhenItsCallsReturn) {
     qqwfll(10, 10, 30, 30, kRed);
     usleep(30000);
     qqwfll(70, 10, 30, 30, kGreen);
-    if (c.buffer == 0) {
+    if (c.code == 81 || c.buffer == 0) {
       usleep(30000);
-      qqwsbf();  // the refresh from the backing bitmap, which looks at the queue first
+      qqwsbf();  // the refresh (or OpenGL's flush), which looks at the queue first
     }
     ASSERT_TRUE(screenshot(&s));
     EXPECT_EQ(s.pixel(red.x, red.y), RGB(255, 0, 0));
@@ -850,7 +854,7 @@ TEST(X11, TheWindowDeviceIsOnTheScreenWhenItsCallsReturn) {
     EXPECT_EQ(mismatches(w, s), 0);
     EXPECT_EQ(s.pixel(red.x, red.y), RGB(255, 0, 0));
     EXPECT_EQ(s.pixel(green.x, green.y), RGB(0, 255, 0));
-    EXPECT_EQ(x_title(xw), "TORVEK 1");
+    EXPECT_EQ(x_title(xw), c.code == 81 ? "TORVEK GL 1" : "TORVEK 1");
     qqwfree();
     EXPECT_FALSE(exists(xw)) << "qqwfree left its window on the screen";
   }
