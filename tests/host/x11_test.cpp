@@ -950,9 +950,10 @@ TEST(X11, AWindowManagerThatMapsLateStillShowsTheWindowAtOnce) {
 // goes in pieces (INCR), as large texts do.
 constexpr size_t kPiece = 65536;
 struct ClipboardOwner : OtherClient {
-  ClipboardOwner(const std::string& bytes, bool utf8, bool latin1)
-      : OtherClient([&](int ready) { serve(ready, bytes, utf8, latin1); }) {}
-  static void serve(int ready, const std::string& bytes, bool utf8, bool latin1) {
+  // answers false: an owner that hangs and never answers.
+  ClipboardOwner(const std::string& bytes, bool utf8, bool latin1, bool answers = true)
+      : OtherClient([&](int ready) { serve(ready, bytes, utf8, latin1, answers); }) {}
+  static void serve(int ready, const std::string& bytes, bool utf8, bool latin1, bool answers) {
     Display* d = XOpenDisplay(nullptr);
     char c = '0';
     Atom clip = 0, utf8_atom = 0, targets = 0, incr = 0;
@@ -972,7 +973,7 @@ struct ClipboardOwner : OtherClient {
       XEvent e;
       XNextEvent(d, &e);
       if (e.type == SelectionClear) return;
-      if (e.type != SelectionRequest) continue;
+      if (e.type != SelectionRequest || !answers) continue;
       const XSelectionRequestEvent& q = e.xselectionrequest;
       XEvent a{};
       a.xselection.type = SelectionNotify;
@@ -1045,17 +1046,19 @@ TEST(X11, PastingTakesAnotherClientsClipboard) {
   struct Case {
     const char* what;
     std::string bytes;
-    bool utf8, latin1;
+    bool utf8, latin1, answers;
     const char16_t* pasted;
   } cases[] = {
-      {"UTF-8, a single line takes the first", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac" "5\nnext", true, true, u"Grüße €5"},
-      {"Latin-1 only", "caf\xe9", false, true, u"café"},
-      {"malformed UTF-8", "a\xff\xc3" "b\xf0\x9f\x98\x80", true, false, u"a\uFFFD\uFFFDb\U0001F600"},
-      {"an owner with no text", "x", false, false, u""},
+      {"UTF-8, a single line takes the first", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac" "5\nnext", true, true, true,
+       u"Grüße €5"},
+      {"Latin-1 only", "caf\xe9", false, true, true, u"café"},
+      {"malformed UTF-8", "a\xff\xc3" "b\xf0\x9f\x98\x80", true, false, true, u"a\uFFFD\uFFFDb\U0001F600"},
+      {"an owner with no text", "x", false, false, true, u""},
+      {"an owner that never answers", "x", true, true, false, u""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ClipboardOwner other(c.bytes, c.utf8, c.latin1);
+    ClipboardOwner other(c.bytes, c.utf8, c.latin1, c.answers);
     ASSERT_TRUE(other.ready);
     SetWindowTextW(e, u"");
     SendMessageW(e, WM_PASTE, 0, 0);
