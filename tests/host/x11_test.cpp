@@ -1080,7 +1080,8 @@ TEST(X11, PastingTakesAnotherClientsClipboard) {
   }
   // The last owner has gone: nobody owns the clipboard and nothing is pasted.
   Atom clip = XInternAtom(test_display(), "CLIPBOARD", False);
-  ASSERT_EQ(XGetSelectionOwner(test_display(), clip), 0u);
+  // (The server notices the owner's end a moment after it.)
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(test_display(), clip) == 0; }));
   SetWindowTextW(e, u"");
   SendMessageW(e, WM_PASTE, 0, 0);
   EXPECT_EQ(text_of(e), u"");
