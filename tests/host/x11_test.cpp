@@ -1132,7 +1132,7 @@ TEST(X11, OtherClientsReadWhatWeCopied) {
     SCOPED_TRACE(c.target);
     Atom type = None;
     EXPECT_EQ(ask(c.target, &type), c.bytes);
-    if (c.type) EXPECT_EQ(type, XInternAtom(d, c.type, False));
+    if (c.type) { EXPECT_EQ(type, XInternAtom(d, c.type, False)); }
   }
   // TARGETS names both texts.
   XConvertSelection(d, clip, XInternAtom(d, "TARGETS", False), into, me, CurrentTime);
