@@ -17,8 +17,8 @@ cmake --build build-win32 -j "$JOBS"
 export TOR_WINEPREFIX=${TOR_WINEPREFIX:-$PWD/build-win32/wine-prefix}
 ctest --test-dir build-win32 --output-on-failure
 
-# The same calls draw the same gallery on every target.
-bash scripts/check-cross-target.sh build
-
 # Both targets install and a caller builds against what was installed.
 bash scripts/check-install.sh
+
+# The same calls draw the same gallery on every target.
+bash scripts/check-cross-target.sh build

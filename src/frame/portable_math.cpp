@@ -4,8 +4,10 @@
 // once no target keeps extended intermediates or fuses multiply-adds.
 #include "frame/portable_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace tor {
 
@@ -78,33 +80,46 @@ constexpr DD kHalfPi = {0x1.921fb54442d18p+0, 0x1.1a62633145c07p-54};
 constexpr double kPio2[4] = {0x1.921fb544p+0, 0x1.0b4611a6p-34, 0x1.3198a2ep-69, 0x1.b839a252049c1p-104};
 constexpr double kInvPio2 = 0x1.45f306dc9c883p-1;
 
+// 2^e for -1022 <= e <= 1023, from its bits.
+double pow2(int e) {
+  const uint64_t b = uint64_t(e + 1023) << 52;
+  double v;
+  std::memcpy(&v, &b, sizeof v);
+  return v;
+}
+
+DD scale(DD a, double s) { return {a.hi * s, a.lo * s}; }
+
 // x - k pi/2 with |result| <= pi/4 (just above), and k mod 4. Arguments
 // beyond 2^20 pi/2 are reduced in steps of 19-bit multiples; accuracy fades
 // only where no one draws (beyond about 2^80).
 DD reduce(double x, int* quadrant) {
   DD r{x, 0.0};
   *quadrant = 0;
+  if (std::fabs(x) <= 0x1.921fb54442d18p-1) return r;
   for (int step = 0; step < 80; ++step) {
     const double q = r.hi * kInvPio2;
-    double k;
-    if (std::fabs(q) < 1048576.0) {
+    const bool last = std::fabs(q) < 1048576.0;
+    double m, s = 1.0;  // k = m s, m a whole number below 2^20
+    if (last) {
       const int32_t n = static_cast<int32_t>(q < 0 ? q - 0.5 : q + 0.5);
-      k = n;
+      m = n;
       *quadrant = n & 3;
     } else {
-      // q with its low 34 mantissa bits cleared: a multiple of 4 (its lowest
-      // bit weighs at least 2^2), so the quadrant does not change.
+      // The top 19 bits of q: a multiple of 4 (its lowest bit weighs at
+      // least 2^2), so the quadrant does not change.
       uint64_t bits;
-      __builtin_memcpy(&bits, &q, sizeof bits);
-      bits &= ~((uint64_t(1) << 34) - 1);
-      __builtin_memcpy(&k, &bits, sizeof k);
+      std::memcpy(&bits, &q, sizeof bits);
+      s = pow2(int((bits >> 52) & 0x7FF) - 1023 - 18);
+      m = static_cast<int32_t>(q / s);
     }
-    // The first product is close enough to r.hi for an exact difference.
-    r = add(DD{r.hi - k * kPio2[0], 0.0}, DD{r.lo, 0.0});
-    r = add(r, DD{-k * kPio2[1], 0.0});
-    r = add(r, DD{-k * kPio2[2], 0.0});
-    r = add(r, neg(two_prod(k, kPio2[3])));
-    if (std::fabs(q) < 1048576.0) break;
+    // m times each of the first three pieces is exact, and the first
+    // product is close enough to r.hi for an exact difference.
+    r = add(DD{r.hi - (m * kPio2[0]) * s, 0.0}, DD{r.lo, 0.0});
+    r = add(r, DD{-(m * kPio2[1]) * s, 0.0});
+    r = add(r, DD{-(m * kPio2[2]) * s, 0.0});
+    r = add(r, scale(neg(two_prod(m, kPio2[3])), s));
+    if (last) break;
   }
   return r;
 }
@@ -147,6 +162,145 @@ DD atan_kernel(DD t) {
     if (std::fabs(term.hi) <= kSmall * std::fabs(sum.hi)) break;
   }
   return mul(sum, 8.0);
+}
+
+// The fast path: a table entry at j/64 and short series in the distance t
+// from it (|t| <= 1/128), good to about 2^-70. Where that cannot decide the
+// rounding, the long series above do.
+// sin and cos of j/64, j = 0 to 51, each as a high and a low part.
+constexpr DD kSin64[52] = {
+    {0x0.0p+0, 0x0.0p+0}, {0x1.fffaaaaeeeed5p-7, -0x1.2ab639a9f0776p-63},
+    {0x1.ffeaaaeeee86fp-6, -0x1.cd406fb224ae2p-60}, {0x1.7fdc01032fba9p-5, -0x1.599bdf46e997ap-59},
+    {0x1.ffaaaeeed4edbp-5, -0x1.2d16d32684b69p-59}, {0x1.3facb12d1755bp-4, -0x1.921915299468bp-58},
+    {0x1.7f701032550e4p-4, 0x1.afc2d1800501ap-60}, {0x1.bf1b78568391dp-4, 0x1.e91841dea4cc8p-58},
+    {0x1.feaaeee86ee36p-4, -0x1.afcb2bcc6f03bp-59}, {0x1.1f0d3d7afceafp-3, -0x1.6ef95099769a5p-57},
+    {0x1.3eb312c5d66cbp-3, 0x1.47d666b66cb91p-57}, {0x1.5e44fcfa126f3p-3, -0x1.6f443063f89b6p-57},
+    {0x1.7dc102fbaf2b5p-3, 0x1.5ab50e23c97c3p-59}, {0x1.9d252d0cec312p-3, 0x1.9c43d80b1137dp-58},
+    {0x1.bc6f84edc6199p-3, 0x1.9c1a56a7b0cabp-57}, {0x1.db9e15fb5a5d0p-3, -0x1.32e20d6cc6fc2p-57},
+    {0x1.faaeed4f31577p-3, -0x1.15d88508e32b8p-57}, {0x1.0cd00cef36436p-2, -0x1.9fb0a0c93e2b4p-56},
+    {0x1.1c37d64c6b876p-2, 0x1.46076fe0dcff4p-56}, {0x1.2b8ddc43eb49fp-2, 0x1.1553899f2d807p-57},
+    {0x1.3ad129769d3d8p-2, 0x1.03d550487839ap-63}, {0x1.4a00c9b0f3d20p-2, 0x1.823ba6bb08eadp-56},
+    {0x1.591bc9fa2f597p-2, 0x1.7c74bac3fe0cbp-57}, {0x1.682138a38d7f7p-2, -0x1.d889202444aadp-56},
+    {0x1.7710255764214p-2, -0x1.6ead7314bb6cep-57}, {0x1.85e7a12826949p-2, 0x1.8a40e9b5face0p-56},
+    {0x1.94a6be9f546c5p-2, -0x1.69ce13e683f58p-56}, {0x1.a34c91cc50ccap-2, -0x1.a310e3b50cecdp-58},
+    {0x1.b1d8305321617p-2, -0x1.ae242cb99f519p-56}, {0x1.c048b17b140a3p-2, 0x1.19fe6757e9fa7p-57},
+    {0x1.ce9d2e3d4a51fp-2, -0x1.2fc8a12dae298p-57}, {0x1.dcd4c15329c9ap-2, 0x1.0d4c6e171fd9ap-56},
+    {0x1.eaee8744b05f0p-2, -0x1.789b43c9b027dp-58}, {0x1.f8e99e76abc97p-2, 0x1.9d950af2d00a3p-58},
+    {0x1.0362939c69955p-1, -0x1.2d8cd78397b01p-55}, {0x1.0a4021e9e1001p-1, -0x1.6f643a13914f6p-55},
+    {0x1.110d0c4b69c3bp-1, 0x1.d918998809981p-55}, {0x1.17c8e5f2eedb0p-1, 0x1.35e57102e2488p-57},
+    {0x1.1e7343236574cp-1, 0x1.22a3fa4f41d5ap-56}, {0x1.250bb93788bbbp-1, 0x1.ea3d02457bccep-56},
+    {0x1.2b91dea88421ep-1, -0x1.fa371db216ab0p-55}, {0x1.32054b148bc4fp-1, 0x1.f6b42095a135bp-55},
+    {0x1.386597456282bp-1, -0x1.10fada93b07a8p-56}, {0x1.3eb25d36cd53ap-1, -0x1.be570e1570fc0p-58},
+    {0x1.44eb381cf386bp-1, -0x1.3ed6c1e6a5505p-55}, {0x1.4b0fc46aab761p-1, 0x1.0da05738cc59cp-61},
+    {0x1.511f9fd7b351cp-1, -0x1.5c0e861c48831p-55}, {0x1.571a6966d59b3p-1, 0x1.c843b4d0fb197p-58},
+    {0x1.5cffc16bf8f0dp-1, 0x1.96cb370eb578ap-55}, {0x1.62cf49921ac79p-1, -0x1.edd9855b6241ap-55},
+    {0x1.6888a4e134b2fp-1, -0x1.6b7d37644d5e6p-55}, {0x1.6e2b77c40bde1p-1, -0x1.0e729857fad53p-56},
+};
+constexpr DD kCos64[52] = {
+    {0x1.0000000000000p+0, 0x0.0p+0}, {0x1.fff000155549fp-1, 0x1.28a28a03a5ef3p-55},
+    {0x1.ffc00155527d3p-1, -0x1.3b54492d89b5bp-55}, {0x1.ff7006bfdf99fp-1, -0x1.8b3b560648d5fp-56},
+    {0x1.ff0015549f4d3p-1, 0x1.328387b99426fp-55}, {0x1.fe7034129ef6fp-1, -0x1.cbf4337c96f97p-57},
+    {0x1.fdc06bf7e6b9bp-1, 0x1.31902b535f8dbp-55}, {0x1.fcf0c800e99b1p-1, 0x1.ea3d786d186acp-57},
+    {0x1.fc015527d5bd3p-1, 0x1.b68f35094efb8p-55}, {0x1.faf22263c4bd3p-1, -0x1.52ace133a2769p-58},
+    {0x1.f9c340a7cc428p-1, 0x1.c5b6b063b7462p-55}, {0x1.f874c2e1eecf6p-1, -0x1.c6514e1332b16p-55},
+    {0x1.f706bdf9ece1cp-1, -0x1.698c80c36dcb4p-55}, {0x1.f57948cff6797p-1, 0x1.e3a0d3e03b1d4p-57},
+    {0x1.f3cc7c3b3d16ep-1, -0x1.21a3ad28a3494p-57}, {0x1.f20073086649fp-1, 0x1.b940416c1984bp-56},
+    {0x1.f01549f7deea1p-1, 0x1.d3c1e99e5cafdp-55}, {0x1.ee0b1fbc0f11cp-1, -0x1.bfd2380bbc3b1p-59},
+    {0x1.ebe214f76efa8p-1, -0x1.02f9f12ba543ep-55}, {0x1.e99a4c3a7cd83p-1, -0x1.2264b1bc53ce8p-55},
+    {0x1.e733ea0193d40p-1, -0x1.6428b3546ce13p-55}, {0x1.e4af14b2a449cp-1, -0x1.68ca02e8a6833p-55},
+    {0x1.e20bf49acd6c1p-1, -0x1.660aec7ef636bp-58}, {0x1.df4ab3ebd875ep-1, -0x1.e2d8a7e6736c4p-55},
+    {0x1.dc6b7eb995912p-1, 0x1.4b364776dcd35p-58}, {0x1.d96e82f71a9dcp-1, 0x1.ff61bd5d2039dp-55},
+    {0x1.d653f073e4040p-1, -0x1.76236434bec37p-55}, {0x1.d31bf8d8d7c06p-1, 0x1.e60dd3089cbddp-56},
+    {0x1.cfc6cfa52ad9fp-1, 0x1.8b5b5508f2a0dp-55}, {0x1.cc54aa2b2972ep-1, 0x1.4ee162ba83a98p-57},
+    {0x1.c8c5bf8ce1a84p-1, 0x1.ab3d1a1590123p-56}, {0x1.c51a48b8b175ep-1, -0x1.1bbb43b9aa880p-57},
+    {0x1.c1528065b7d50p-1, -0x1.892111312e828p-55}, {0x1.bd6ea310294f5p-1, 0x1.31bbcc88c109dp-56},
+    {0x1.b96eeef58840ep-1, 0x1.45a3cc78fade0p-58}, {0x1.b553a410c104ep-1, 0x1.8ff7947027a15p-58},
+    {0x1.b11d04162a4c6p-1, 0x1.1dd561efbc0c2p-56}, {0x1.accb526f69de5p-1, 0x1.8fb6a8dd6b6ccp-55},
+    {0x1.a85ed4373e02dp-1, 0x1.9be06385ec792p-57}, {0x1.a3d7d0352bdcfp-1, -0x1.68dbaeca19669p-55},
+    {0x1.9f368ed912f85p-1, -0x1.1d200c5791606p-55}, {0x1.9a7b5a36a6514p-1, 0x1.722cfcc9fa7a9p-55},
+    {0x1.95a67e00cb1fdp-1, -0x1.0befda21f862dp-55}, {0x1.90b84784ddaf7p-1, -0x1.0feb10ab93b87p-56},
+    {0x1.8bb105a5dc900p-1, 0x1.863e03e9474c1p-55}, {0x1.869108d77a6c6p-1, 0x1.338ffe2bfe9ddp-56},
+    {0x1.8158a31916d5dp-1, -0x1.de8b90b8228dep-57}, {0x1.7c0827f09e54fp-1, -0x1.c73d6d72aee68p-57},
+    {0x1.769fec655211fp-1, -0x1.827d5cf8c68c5p-57}, {0x1.712046fa77678p-1, 0x1.425b0a5029c81p-55},
+    {0x1.6b898fa9efb5dp-1, 0x1.15ac786ccf4b2p-56}, {0x1.65dc1fdeb8cbap-1, -0x1.97c1b47337c77p-58},
+};
+// atan(j/64), j = 0 to 64.
+constexpr DD kAtan64[65] = {
+    {0x0.0p+0, 0x0.0p+0}, {0x1.fff555bbb729bp-7, -0x1.220c39d4dff50p-61},
+    {0x1.ffd55bba97625p-6, -0x1.5ec431444912cp-60}, {0x1.7fb818430da2ap-5, -0x1.86ef8f794f105p-63},
+    {0x1.ff55bb72cfdeap-5, -0x1.c934d86d23f1dp-60}, {0x1.3f59f0e7c559dp-4, 0x1.ac4ce285df847p-58},
+    {0x1.7ee182602f10fp-4, -0x1.cfb654c0c3d98p-58}, {0x1.be39ebe6f07c3p-4, 0x1.f7b8f29a05987p-58},
+    {0x1.fd5ba9aac2f6ep-4, -0x1.cd37686760c17p-59}, {0x1.1e1fafb043727p-3, -0x1.b485914dacf8cp-59},
+    {0x1.3d6eee8c6626cp-3, 0x1.61a3b0ce9281bp-57}, {0x1.5c9811e3ec26ap-3, -0x1.054ab2c010f3dp-58},
+    {0x1.7b97b4bce5b02p-3, 0x1.347b0b4f881cap-58}, {0x1.9a6a8e96c8626p-3, 0x1.cf601e7b4348ep-59},
+    {0x1.b90d7529260a2p-3, 0x1.17b10d2e0e5abp-61}, {0x1.d77d5df205736p-3, 0x1.c648d1534597ep-57},
+    {0x1.f5b75f92c80ddp-3, 0x1.8ab6e3cf7afbdp-57}, {0x1.09dc597d86362p-2, 0x1.62e47390cb865p-56},
+    {0x1.18bf5a30bf178p-2, 0x1.30ca4748b1bf9p-57}, {0x1.278372057ef46p-2, -0x1.077cdd36dfc81p-56},
+    {0x1.362773707ebccp-2, -0x1.963a544b672d8p-57}, {0x1.44aa436c2af0ap-2, -0x1.5d5e43c55b3bap-56},
+    {0x1.530ad9951cd4ap-2, -0x1.2566480884082p-57}, {0x1.614840309cfe2p-2, -0x1.a725715711f00p-56},
+    {0x1.6f61941e4def1p-2, -0x1.c63aae6f6e918p-56}, {0x1.7d5604b63b3f7p-2, 0x1.69c885c2b249ap-56},
+    {0x1.8b24d394a1b25p-2, 0x1.b6d0ba3748fa8p-56}, {0x1.98cd5454d6b18p-2, 0x1.9e6c988fd0a77p-56},
+    {0x1.a64eec3cc23fdp-2, -0x1.24dec1b50b7ffp-56}, {0x1.b3a911da65c6cp-2, 0x1.ae187b1ca5040p-56},
+    {0x1.c0db4c94ec9f0p-2, -0x1.cc1ce70934c34p-56}, {0x1.cde53432c1351p-2, -0x1.a2cfa4418f1adp-56},
+    {0x1.dac670561bb4fp-2, 0x1.a2b7f222f65e2p-56}, {0x1.e77eb7f175a34p-2, 0x1.0e53dc1bf3435p-56},
+    {0x1.f40dd0b541418p-2, -0x1.a3992dc382a23p-57}, {0x1.0039c73c1a40cp-1, -0x1.b32c949c9d593p-55},
+    {0x1.0657e94db30d0p-1, -0x1.d5b495f6349e6p-56}, {0x1.0c6145b5b43dap-1, 0x1.974fa13b5404fp-58},
+    {0x1.1255d9bfbd2a9p-1, -0x1.2bdaee1c0ee35p-58}, {0x1.1835a88be7c13p-1, 0x1.c621cec00c301p-55},
+    {0x1.1e00babdefeb4p-1, -0x1.928df287a668fp-58}, {0x1.23b71e2cc9e6ap-1, 0x1.c421c9f38224ep-57},
+    {0x1.2958e59308e31p-1, -0x1.09e73b0c6c087p-56}, {0x1.2ee628406cbcap-1, 0x1.c5d5e9ff0cf8dp-55},
+    {0x1.345f01cce37bbp-1, 0x1.1021137c71102p-55}, {0x1.39c391cd4171ap-1, -0x1.2304331d8bf46p-55},
+    {0x1.3f13fb89e96f4p-1, 0x1.ecf8b492644f0p-56}, {0x1.445065b795b56p-1, -0x1.f76d0163f79c8p-56},
+    {0x1.4978fa3269ee1p-1, 0x1.2419a87f2a458p-56}, {0x1.4e8de5bb6ec04p-1, 0x1.4a33dbeb3796cp-55},
+    {0x1.538f57b89061fp-1, -0x1.1bb74abda520cp-55}, {0x1.587d81f732fbbp-1, -0x1.5e5c9d8c5a950p-56},
+    {0x1.5d58987169b18p-1, 0x1.0028e4bc5e7cap-57}, {0x1.6220d115d7b8ep-1, -0x1.2b785350ee8c1p-57},
+    {0x1.66d663923e087p-1, -0x1.6ea6febe8bbbap-56}, {0x1.6b798920b3d99p-1, -0x1.a80386188c50ep-55},
+    {0x1.700a7c5784634p-1, -0x1.8c34d25aadef6p-56}, {0x1.748978fba8e0fp-1, 0x1.7b2a6165884a1p-59},
+    {0x1.78f6bbd5d315ep-1, 0x1.406a089803740p-55}, {0x1.7d528289fa093p-1, 0x1.560821e2f3aa9p-55},
+    {0x1.819d0b7158a4dp-1, -0x1.bf76229d3b917p-56}, {0x1.85d69576cc2c5p-1, 0x1.6b66e7fc8b8c3p-57},
+    {0x1.89ff5ff57f1f8p-1, -0x1.55b9a5e177a1bp-55}, {0x1.8e17aa99cc05ep-1, -0x1.ec182ab042f61p-56},
+    {0x1.921fb54442d18p-1, 0x1.1a62633145c07p-55},
+};
+
+// Whether y.hi is the rounded value of every number within err of y (y
+// normalised): then it is the correctly rounded result.
+bool decided(DD y) {
+  const double err = std::fabs(y.hi) * 0x1p-64;
+  return y.hi + (y.lo + err) == y.hi && y.hi + (y.lo - err) == y.hi;
+}
+
+struct SinCos {
+  DD sin, cos;
+};
+
+SinCos sincos_fast(DD r) {
+  const bool negative = r.hi < 0;
+  if (negative) r = neg(r);
+  const int j = std::min(51, static_cast<int>(r.hi * 64.0 + 0.5));
+  const DD t = two_sum(r.hi - j / 64.0, r.lo);  // the difference is exact
+  const double t2 = t.hi * t.hi;
+  // sin t - t and cos t - 1 + t^2/2: far below the result's last bit, so
+  // double arithmetic is enough for them.
+  const double st = t.lo + t.hi * t2 * (-1.0 / 6 + t2 * (1.0 / 120 + t2 * (-1.0 / 5040 + t2 * (1.0 / 362880))));
+  const DD sq = two_prod(t.hi, t.hi);
+  const DD ct = two_sum(-0.5 * sq.hi, -0.5 * sq.lo - t.hi * t.lo +
+                                          t2 * t2 * (1.0 / 24 + t2 * (-1.0 / 720 + t2 * (1.0 / 40320))));
+  const DD sin_t = quick_two_sum(t.hi, st);
+  const DD a = kSin64[j], b = kCos64[j];
+  DD s = add(a, add(mul(b, sin_t), mul(a, ct)));
+  const DD c = add(b, add(mul(b, ct), neg(mul(a, sin_t))));
+  if (negative) s = neg(s);
+  return {s, c};
+}
+
+DD atan_fast(DD t) {
+  const int j = static_cast<int>(t.hi * 64.0 + 0.5);
+  const double c = j / 64.0;
+  const DD num = two_sum(t.hi - c, t.lo);  // the difference is exact
+  const DD p = two_prod(t.hi, c);
+  const DD u = div(num, add(DD{1.0, 0.0}, DD{p.hi, p.lo + t.lo * c}));
+  const double u2 = u.hi * u.hi;
+  const double tail = u.lo + u.hi * u2 * (-1.0 / 3 + u2 * (1.0 / 5 + u2 * (-1.0 / 7 + u2 * (1.0 / 9))));
+  return add(kAtan64[j], two_sum(u.hi, tail));
 }
 
 // The nearest doubles, but for 10^23 and 10^210, where glibc's pow (and so
@@ -238,29 +392,31 @@ constexpr double kNegativePowers[324] = {
 
 }  // namespace
 
+namespace {
+
+// sin (odd quadrant: cos) of x reduced to r, with the quadrant's sign.
+double sine_of_quadrant(DD r, int quadrant) {
+  const SinCos f = sincos_fast(r);
+  DD y = quadrant & 1 ? f.cos : f.sin;
+  if (!decided(y)) y = quadrant & 1 ? cos_kernel(r) : sin_kernel(r);
+  return quadrant & 2 ? -y.hi : y.hi;
+}
+
+}  // namespace
+
 double portable_sin(double x) {
   if (!std::isfinite(x)) return x - x;
   if (x == 0.0) return x;  // keeps the sign of zero
   int quadrant;
   const DD r = reduce(x, &quadrant);
-  switch (quadrant) {
-    case 0: return sin_kernel(r).hi;
-    case 1: return cos_kernel(r).hi;
-    case 2: return -sin_kernel(r).hi;
-    default: return -cos_kernel(r).hi;
-  }
+  return sine_of_quadrant(r, quadrant);
 }
 
 double portable_cos(double x) {
   if (!std::isfinite(x)) return x - x;
   int quadrant;
   const DD r = reduce(x, &quadrant);
-  switch (quadrant) {
-    case 0: return cos_kernel(r).hi;
-    case 1: return -sin_kernel(r).hi;
-    case 2: return -cos_kernel(r).hi;
-    default: return sin_kernel(r).hi;
-  }
+  return sine_of_quadrant(r, quadrant + 1);
 }
 
 double portable_atan2(double y, double x) {
@@ -274,9 +430,25 @@ double portable_atan2(double y, double x) {
     return sign(kHalfPi.hi);
   }
   if (std::isinf(x)) return x > 0 ? sign(0.0) : sign(kPi.hi);
-  const double ax = std::fabs(x), ay = std::fabs(y);
-  DD a = ay <= ax ? atan_kernel(div(DD{ay, 0.0}, ax)) : add(kHalfPi, neg(atan_kernel(div(DD{ax, 0.0}, ay))));
-  if (x < 0) a = add(kPi, neg(a));
+  double ax = std::fabs(x), ay = std::fabs(y);
+  // A common power of two leaves the angle as it is and keeps the splits in
+  // the exact products from overflowing.
+  const double big = std::max(ax, ay);
+  if (big > 0x1p+900) ax *= 0x1p-200, ay *= 0x1p-200;
+  else if (big < 0x1p-900) ax *= 0x1p+200, ay *= 0x1p+200;
+  const bool steep = ay > ax;
+  const double n = steep ? ax : ay, d = steep ? ay : ax;
+  // t = n / d <= 1 to twice the precision.
+  const double q = n / d;
+  const DD p = two_prod(q, d);
+  const DD t = q < 0x1p-900 ? DD{q, 0.0} : quick_two_sum(q, ((n - p.hi) - p.lo) / d);
+  auto angle = [&](DD a) {
+    if (steep) a = add(kHalfPi, neg(a));
+    if (x < 0) a = add(kPi, neg(a));
+    return a;
+  };
+  DD a = angle(atan_fast(t));
+  if (!decided(a)) a = angle(atan_kernel(t));
   return sign(a.hi);
 }
 
