@@ -169,7 +169,7 @@ def main(argv):
         if why is None:
             same += 1
             if name in allowed:
-                print(f"  {name}: now identical; its entry on the allowed list can go")
+                print(f"  {name}: identical, though on the allowed list")
         elif name in allowed:
             print(f"  {name}: differs, allowed ({allowed[name]}): {why}")
         else:
