@@ -3,7 +3,9 @@
 // runtimes' sin, cos, atan2, pow and log10 differ in their last bits
 // between glibc and the Windows runtime, and those bits reach pixels and
 // digits. Results are rounded once from double-double arithmetic, so they
-// are the correctly rounded values but for the rarest near-halfway cases.
+// are the correctly rounded values but for the rarest near-halfway cases
+// (and for sines and cosines of arguments beyond about 2^80, which are only
+// reproducible).
 #pragma once
 
 namespace tor {
