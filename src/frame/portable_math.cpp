@@ -394,9 +394,9 @@ constexpr double kNegativePowers[324] = {
 
 namespace {
 
-// sin (odd quadrant: cos) of x reduced to r, with the quadrant's sign.
-double sine_of_quadrant(DD r, int quadrant) {
-  const SinCos f = sincos_fast(r);
+// sin (odd quadrant: cos) of x reduced to r, with the quadrant's sign; f is
+// the fast path's pair for r.
+double sine_of_quadrant(const SinCos& f, DD r, int quadrant) {
   DD y = quadrant & 1 ? f.cos : f.sin;
   if (!decided(y)) y = quadrant & 1 ? cos_kernel(r) : sin_kernel(r);
   return quadrant & 2 ? -y.hi : y.hi;
@@ -409,14 +409,26 @@ double portable_sin(double x) {
   if (x == 0.0) return x;  // keeps the sign of zero
   int quadrant;
   const DD r = reduce(x, &quadrant);
-  return sine_of_quadrant(r, quadrant);
+  return sine_of_quadrant(sincos_fast(r), r, quadrant);
 }
 
 double portable_cos(double x) {
   if (!std::isfinite(x)) return x - x;
   int quadrant;
   const DD r = reduce(x, &quadrant);
-  return sine_of_quadrant(r, quadrant + 1);
+  return sine_of_quadrant(sincos_fast(r), r, quadrant + 1);
+}
+
+void portable_sincos(double x, double* sin, double* cos) {
+  if (!std::isfinite(x)) {
+    *sin = *cos = x - x;
+    return;
+  }
+  int quadrant;
+  const DD r = reduce(x, &quadrant);
+  const SinCos f = sincos_fast(r);
+  *sin = x == 0.0 ? x : sine_of_quadrant(f, r, quadrant);
+  *cos = sine_of_quadrant(f, r, quadrant + 1);
 }
 
 double portable_atan2(double y, double x) {

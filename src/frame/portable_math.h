@@ -12,6 +12,8 @@ namespace tor {
 
 double portable_sin(double x);
 double portable_cos(double x);
+// Both at once, as portable_sin and portable_cos give them.
+void portable_sincos(double x, double* sin, double* cos);
 // Signs, zeros and infinities as the C function treats them.
 double portable_atan2(double y, double x);
 

@@ -423,7 +423,9 @@ void thick(const DeviceState* d, const Canvas& c, const int32_t* xs, const int32
     const double theta = direction(xs[k - 1], ys[k - 1], xs[k], ys[k]);
     if (k == 1) first_angle = theta;
     if (k == n - 1) last_angle = theta;
-    const double s = portable_sin(theta) * h, co = portable_cos(theta) * h;
+    double s, co;
+    portable_sincos(theta, &s, &co);
+    s *= h, co *= h;
     cur = {px - s, py - co, qx - s, qy - co, qx + s, qy + co, px + s, py + co};
     if (k > 1) {
       if (join == 2) {
@@ -443,11 +445,14 @@ void thick(const DeviceState* d, const Canvas& c, const int32_t* xs, const int32
   }
   if (!closed) {
     if (cap == 2) {
-      double s = portable_sin(first_angle) * h, co = portable_cos(first_angle) * h;
+      double s, co;
+      portable_sincos(first_angle, &s, &co);
+      s *= h, co *= h;
       double ex = co, ey = s;
       const double x0 = xs[0], y0 = ys[0];
       fill4(c, x0 - ex - s, y0 + ey - co, x0 - s, y0 - co, x0 + s, y0 + co, x0 - ex + s, y0 + ey + co);
-      s = portable_sin(last_angle) * h, co = portable_cos(last_angle) * h;
+      portable_sincos(last_angle, &s, &co);
+      s *= h, co *= h;
       ex = co, ey = s;
       const double xn = xs[n - 1], yn = ys[n - 1];
       fill4(c, xn - s, yn - co, xn + ex - s, yn - ey - co, xn + ex + s, yn - ey + co, xn + s, yn + co);

@@ -44,6 +44,10 @@ TEST(PortableMath, SineAndCosineRoundCorrectly) {
   for (const auto& c : cases) {
     EXPECT_EQ(bits(portable_sin(c.x)), bits(c.sin)) << std::hexfloat << "sin " << c.x << " = " << portable_sin(c.x);
     EXPECT_EQ(bits(portable_cos(c.x)), bits(c.cos)) << std::hexfloat << "cos " << c.x << " = " << portable_cos(c.x);
+    double s = 0, co = 0;
+    portable_sincos(c.x, &s, &co);
+    EXPECT_EQ(bits(s), bits(c.sin)) << std::hexfloat << "sincos " << c.x;
+    EXPECT_EQ(bits(co), bits(c.cos)) << std::hexfloat << "sincos " << c.x;
   }
   EXPECT_EQ(bits(portable_sin(-0.0)), bits(-0.0));
   EXPECT_EQ(portable_cos(-0.0), 1.0);
