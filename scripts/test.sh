@@ -20,3 +20,6 @@ ctest --test-dir build-win32 --output-on-failure -j "$JOBS"
 
 # Both targets install and a caller builds against what was installed.
 bash scripts/check-install.sh
+
+# The same calls draw the same gallery on every target.
+bash scripts/check-cross-target.sh build

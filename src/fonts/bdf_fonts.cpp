@@ -8,6 +8,7 @@
 
 #include "fonts/bdf_font.h"
 #include "frame/device_state.h"
+#include "frame/portable_math.h"
 #include "frame/text.h"
 #include "host/host.h"
 #include "raster/raster.h"
@@ -151,12 +152,11 @@ void draw_glyph(DeviceState* d, int32_t code, int32_t x, int32_t y, int32_t angl
     sin_a = 1.0f;
     cos_a = 0.0f;
   } else if (angle != 0) {
-    // In double and then rounded to float, so that extended-precision
-    // arithmetic and the float functions of other C libraries give the same
-    // pixels.
+    // In double and then rounded to float, by the library's own functions,
+    // so that every target gives the same pixels.
     const double radians = double(angle) * 3.1415927 / 180.0;
-    sin_a = static_cast<float>(std::sin(radians));
-    cos_a = static_cast<float>(std::cos(radians));
+    sin_a = static_cast<float>(portable_sin(radians));
+    cos_a = static_cast<float>(portable_cos(radians));
   }
   const BdfGlyph* g = find_bdf_glyph(font, map_char_code(code, false, kCharMapExtended));
   if (!g && font->glyph_count > kFallbackGlyph) g = &font->glyphs[kFallbackGlyph];
