@@ -14,6 +14,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# zlib linked in: Windows has no zlib1.dll to load beside the DLL.
+set(ZLIB_USE_STATIC_LIBS ON)
 
 # Pointers are 64 bits and LONG stays 32: a cast between a pointer and a
 # narrower integer would cut an address, so it is an error here.

@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
-# The README's test command: builds the Linux library and the Windows DLL and
-# runs both test suites (the Windows one under Wine).
+# The README's test command: builds the Linux library and the 32-bit and
+# 64-bit Windows DLLs and runs the three test suites (the Windows ones under
+# Wine of their own architecture).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 JOBS=${JOBS:-$(nproc)}
 
 cmake -S . -B build -G Ninja
+cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+cmake -S . -B build-win64 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+
 cmake --build build -j "$JOBS"
 ctest --test-dir build --output-on-failure -j "$JOBS"
 
-cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+# A Wine suite mostly waits for Wine, one test at a time (they share the
+# build's prefix and would disturb each other's windows), so the next
+# target builds meanwhile. The prefix is the build's own, made afresh with
+# the build, so nothing another Wine session left behind reaches it.
+wine_suite() {
+  TOR_WINEPREFIX=$PWD/$1/wine-prefix ctest --test-dir "$1" --output-on-failure
+}
 cmake --build build-win32 -j "$JOBS"
-# Wine tests share one prefix and display; running them one at a time keeps
-# them independent of each other. The prefix is the build's own, made afresh
-# with the build, so nothing another Wine session left behind reaches them.
-export TOR_WINEPREFIX=${TOR_WINEPREFIX:-$PWD/build-win32/wine-prefix}
-ctest --test-dir build-win32 --output-on-failure
+wine_suite build-win32 > build-win32/wine-suite.log 2>&1 &
+suite32=$!
+cmake --build build-win64 -j "$JOBS" -- -l "$JOBS"
+status32=0
+wait "$suite32" || status32=$?
+cat build-win32/wine-suite.log
+[ "$status32" -eq 0 ] || { echo "test.sh: the 32-bit Windows suite failed" >&2; exit "$status32"; }
+wine_suite build-win64
 
-# Both targets install and a caller builds against what was installed.
+# Every target installs and a caller builds against what was installed.
 bash scripts/check-install.sh

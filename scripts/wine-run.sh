@@ -40,6 +40,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       "$WINE" wineboot.exe -i >/dev/null 2>&1
       "$WINE" reg.exe add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+      # A crashing test ends at once instead of waiting at a crash dialog.
+      "$WINE" reg.exe add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     fi
     wineserver -w ) 9>"${WINEPREFIX}.lock"
 fi
