@@ -23,7 +23,7 @@ wine_suite() {
 cmake --build build-win32 -j "$JOBS"
 wine_suite build-win32 > build-win32/wine-suite.log 2>&1 &
 suite32=$!
-cmake --build build-win64 -j "$JOBS" -- -l "$JOBS"
+cmake --build build-win64 -j "$JOBS"
 status32=0
 wait "$suite32" || status32=$?
 cat build-win32/wine-suite.log
