@@ -4,7 +4,10 @@
 # architecture and a virtual display when there is none.
 set -u
 export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# No debugger: a crash ends the program with the exception's code at once.
+# (With winedbg attached the exit status is sometimes 0, a crash taken for a
+# pass.) Set WINEDLLOVERRIDES=mscoree,mshtml= for winedbg's backtraces.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=;winedbg.exe=d}
 
 # The machine field of the PE header: 8664 is x86-64. TOR_WINEARCH overrides.
 pe_arch() {
@@ -40,8 +43,6 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     if [ ! -f "$WINEPREFIX/system.reg" ]; then
       "$WINE" wineboot.exe -i >/dev/null 2>&1
       "$WINE" reg.exe add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-      # A crashing test ends at once instead of waiting at a crash dialog.
-      "$WINE" reg.exe add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
     fi
     wineserver -w ) 9>"${WINEPREFIX}.lock"
 fi
