@@ -9,6 +9,7 @@
 #include <string>
 
 #include "host/host.h"
+#include "host/host_ui.h"
 #include "tordll.h"
 #include "widgets/widgets.h"
 
@@ -180,7 +181,7 @@ TEST_F(HighAddresses, WindowCallbacks) {
 }
 
 // The widget callback: routine and argument both high, the argument handed
-// back as given.
+// back as given; a list's entries given by an attribute from high memory.
 tor_addr g_argument = 0;
 int g_widget_calls = 0;
 void TORCALL widget_callback(int*, tor_addr argument) {
@@ -195,14 +196,20 @@ TEST_F(HighAddresses, WidgetCallbackAndArgument) {
   host::soft::set_idle_policy(host::soft::IdlePolicy::close_windows);
 #endif
   qqdopt(1, 5);  // closing the dialog ends its loop, not the process
-  int main = -1, push = -1;
+  int main = -1, push = -1, list = -1;
   qqdini(0, &main);
   qqdpbut(main, "Plot", &push);
+  qqdlis(main, "one", 1, &list);
   const tor_addr argument = reinterpret_cast<tor_addr>(data_block() + 24);
   qqdacb(push, code().jump_to(reinterpret_cast<void*>(&widget_callback)), argument);
   qqdrea();
+  char* entries = reinterpret_cast<char*>(data_block() + (2 << 20));
+  std::strcpy(entries, "alpha|beta|gamma");
+  qqdatt(list, reinterpret_cast<tor_addr>(entries), 1);
+  tor::widgets::State* s = tor::widgets::existing();
+  EXPECT_EQ(host::SendMessageW(s->windows[list - 1], host::LB_GETCOUNT, 0, 0), 3);
   qqsbut(push, 1);  // a click that the dialog's loop takes
-  host::HWND window = tor::widgets::existing()->main_window;
+  host::HWND window = s->main_window;
 #ifdef _WIN32
   qqdque();
   host::PostMessageW(window, host::WM_CLOSE, 0, 0);
