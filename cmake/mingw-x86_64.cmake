@@ -18,7 +18,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ZLIB_USE_STATIC_LIBS ON)
 
 # Pointers are 64 bits and LONG stays 32: a cast between a pointer and a
-# narrower integer would cut an address, so it is an error here.
+# narrower integer would cut an address, so it is an error here (C++ refuses
+# the cast from a pointer by itself).
 set(CMAKE_C_FLAGS_INIT "-Werror=pointer-to-int-cast -Werror=int-to-pointer-cast")
 set(CMAKE_CXX_FLAGS_INIT "-Werror=int-to-pointer-cast")
 

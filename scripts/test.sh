@@ -23,11 +23,13 @@ wine_suite() {
 cmake --build build-win32 -j "$JOBS"
 wine_suite build-win32 > build-win32/wine-suite.log 2>&1 &
 suite32=$!
-cmake --build build-win64 -j "$JOBS"
+status64=0
+cmake --build build-win64 -j "$JOBS" || status64=$?
 status32=0
 wait "$suite32" || status32=$?
 cat build-win32/wine-suite.log
 [ "$status32" -eq 0 ] || { echo "test.sh: the 32-bit Windows suite failed" >&2; exit "$status32"; }
+[ "$status64" -eq 0 ] || { echo "test.sh: the 64-bit Windows build failed" >&2; exit "$status64"; }
 wine_suite build-win64
 
 # Every target installs and a caller builds against what was installed.
