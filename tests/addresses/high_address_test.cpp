@@ -23,6 +23,14 @@ namespace {
 
 bool high(const void* p) { return reinterpret_cast<uintptr_t>(p) >= kFourGiB; }
 
+// An address as whichever address type a routine takes: an integer of
+// pointer size or a pointer.
+struct Address {
+  const void* p;
+  operator tor_addr() const { return reinterpret_cast<tor_addr>(p); }
+  operator const void*() const { return p; }
+};
+
 // Callbacks go through "movabs rax, target; jmp rax" copied to high memory:
 // the library is handed the jump's address, not the function's.
 struct HighCode {
@@ -205,7 +213,7 @@ TEST_F(HighAddresses, WidgetCallbackAndArgument) {
   qqdrea();
   char* entries = reinterpret_cast<char*>(data_block() + (2 << 20));
   std::strcpy(entries, "alpha|beta|gamma");
-  qqdatt(list, reinterpret_cast<tor_addr>(entries), 1);
+  qqdatt(list, Address{entries}, 1);
   tor::widgets::State* s = tor::widgets::existing();
   EXPECT_EQ(host::SendMessageW(s->windows[list - 1], host::LB_GETCOUNT, 0, 0), 3);
   qqsbut(push, 1);  // a click that the dialog's loop takes
