@@ -1,7 +1,8 @@
 // Addresses above 4 GiB through every argument that carries one: the raster's
 // own address (qqvptr), caller buffers for PNG and PDF output in memory,
-// callbacks reached through a jump placed high, and the widget callback's
-// argument. An address cut to 32 bits would point elsewhere and fail here.
+// callbacks reached through a jump placed high, the widget callback's
+// argument and a widget attribute's text. An address cut to 32 bits would
+// point elsewhere and fail here.
 #include <gtest/gtest.h>
 
 #include <cstdint>
