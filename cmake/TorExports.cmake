@@ -2,6 +2,15 @@
 # version script and the expected export list. Runs at configure time; the
 # table files are configure dependencies, so editing one reconfigures.
 
+# Only 32-bit Windows decorates: stdcall names carry the argument bytes
+# (_name@N). x64 Windows has one calling convention and exports plain names,
+# as Linux does.
+if(WIN32 AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(TOR_DECORATED_EXPORTS ON)
+else()
+  set(TOR_DECORATED_EXPORTS OFF)
+endif()
+
 function(tor_generate_exports table_dir out_dir)
   file(GLOB tables CONFIGURE_DEPENDS "${table_dir}/*.tbl")
   list(SORT tables)
@@ -49,10 +58,15 @@ function(tor_generate_exports table_dir out_dir)
       endif()
       math(EXPR bytes "${count} * 4")
       string(APPEND header "TORAPI int TORCALL ${name}(${args});\n")
-      # The internal stdcall symbol is name@N; it is exported as _name@N.
-      string(APPEND def "  _${name}@${bytes} = ${name}@${bytes}\n")
-      # The import library binds a caller's name@N to the export _name@N.
-      string(APPEND implib "  ${name}@${bytes} == _${name}@${bytes}\n")
+      if(TOR_DECORATED_EXPORTS)
+        # The internal stdcall symbol is name@N; it is exported as _name@N.
+        string(APPEND def "  _${name}@${bytes} = ${name}@${bytes}\n")
+        # The import library binds a caller's name@N to the export _name@N.
+        string(APPEND implib "  ${name}@${bytes} == _${name}@${bytes}\n")
+      else()
+        string(APPEND def "  ${name}\n")
+        string(APPEND implib "  ${name}\n")
+      endif()
       string(APPEND map "    ${name};\n")
       string(APPEND list "${name} ${count}\n")
     endforeach()

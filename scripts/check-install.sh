@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs each built target into a scratch prefix and builds the example
 # caller against the installed package: find_package on Linux (and
-# pkg-config), the import library and header on Windows (run under Wine).
+# pkg-config), the import library and header on 32-bit and 64-bit Windows
+# (run under Wine).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -16,23 +17,42 @@ LD_LIBRARY_PATH="$scratch/prefix/lib" "$scratch/hello/hello"
 PKG_CONFIG_PATH="$scratch/prefix/lib/pkgconfig" pkg-config --cflags --libs tordll >/dev/null
 echo "install check (Linux): ok"
 
-# Windows: the zip's contents are enough to build and run a caller.
-cmake --build build-win32 --target package-zip >/dev/null
-mkdir -p "$scratch/win"
-(cd "$scratch/win" && cmake -E tar xf "$root"/build-win32/tordll-*-win32.zip)
-pkg=$(echo "$scratch"/win/tordll-*-win32)
-i686-w64-mingw32-g++ -O2 -static -I"$pkg" examples/hello/hello.cpp "$pkg/tordll.lib" -o "$pkg/hello.exe"
-(cd "$pkg" && env -u TORVEK bash "$root/scripts/wine-run.sh" hello.exe)
-echo "install check (Windows): ok"
+# Windows, 32-bit and 64-bit: the zip's contents are enough to build and run
+# a caller, each under Wine of its own architecture in its build's prefix.
+check_windows() {
+  local arch=$1 tools=$2
+  local build=$root/build-$arch
+  cmake --build "$build" --target package-zip >/dev/null
+  mkdir -p "$scratch/$arch"
+  (cd "$scratch/$arch" && cmake -E tar xf "$build"/tordll-*-"$arch".zip)
+  local pkg
+  pkg=$(echo "$scratch/$arch"/tordll-*-"$arch")
+  "$tools-g++" -O2 -static -I"$pkg" examples/hello/hello.cpp "$pkg/tordll.lib" -o "$pkg/hello.exe"
+  (cd "$pkg" && env -u TORVEK TOR_WINEPREFIX="$build/wine-prefix" bash "$root/scripts/wine-run.sh" hello.exe)
+  echo "install check (Windows, $arch): ok"
+}
+check_windows win32 i686-w64-mingw32
+check_windows win64 x86_64-w64-mingw32
+
+# Each DLL loads on a bare system: it imports system DLLs only.
+for arch in win32:i686 win64:x86_64; do
+  imports=$("${arch#*:}-w64-mingw32-objdump" -p "$scratch/${arch%%:*}"/tordll-*-"${arch%%:*}"/tordll.dll | sed -n 's/^\s*DLL Name: //p')
+  for dll in $imports; do
+    case "${dll,,}" in
+      advapi32.dll|comdlg32.dll|gdi32.dll|glu32.dll|kernel32.dll|msvcrt.dll|opengl32.dll|user32.dll|winmm.dll) ;;
+      *) echo "install check (Windows, ${arch%%:*}): tordll.dll needs $dll, which Windows does not have" >&2; exit 1 ;;
+    esac
+  done
+done
 
 # The Fortran module in the Windows zip: the first plot built from the zip
 # alone with mingw-w64's gfortran links the decorated names and runs.
 fortran_zip_check() {
   local pkg
-  pkg=$(echo "$scratch"/win/tordll-*-win32)
+  pkg=$(echo "$scratch"/win32/tordll-*-win32)
   i686-w64-mingw32-gfortran -O2 -static -J "$pkg" -o "$pkg/first_plot.exe" \
     "$pkg/tordll.f90" examples/fortran/first_plot.f90 "$pkg/tordll.lib"
-  (cd "$pkg" && env -u TORVEK bash "$root/scripts/wine-run.sh" first_plot.exe >/dev/null)
+  (cd "$pkg" && env -u TORVEK TOR_WINEPREFIX="$root/build-win32/wine-prefix" bash "$root/scripts/wine-run.sh" first_plot.exe >/dev/null)
   [ "$(head -c 8 "$pkg/first_plot.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ]
   echo "install check (Windows, Fortran): ok"
 }

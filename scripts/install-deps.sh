@@ -27,6 +27,8 @@ PACKAGES=(
   python3 python3-pil python3-numpy python3-scipy python3-astropy python3-fonttools
   clang libclang-rt-14-dev libqhull-dev valgrind
   gfortran gfortran-mingw-w64-i686
+  # The 64-bit Windows DLL: its toolchain (zlib is in libz-mingw-w64-dev), 64-bit Wine and the Mesa its OpenGL uses.
+  g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64 libgl1 libgl1-mesa-dri libglx-mesa0
 )
 
 missing=()

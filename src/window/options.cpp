@@ -104,7 +104,7 @@ void set_cursor_after(DeviceState* d, int32_t v) {
   const char* names[3] = {host::IDC_CROSS, host::IDC_ARROW, host::IDC_UPARROW};
   if (v >= 1 && v <= 3 && w->window) {
     host::HCURSOR cursor = host::LoadCursorA(nullptr, names[v - 1]);
-    host::SetClassLongA(w->window, host::GCL_HCURSOR, host::handle_to_int(cursor));
+    host::SetClassLongPtrA(w->window, host::GCLP_HCURSOR, reinterpret_cast<host::LONG_PTR>(cursor));
   }
 }
 

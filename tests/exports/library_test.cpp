@@ -26,11 +26,17 @@ TEST(Library, EveryTableRoutineIsFound) {
   std::string name;
   int count = 0, routines = 0;
   while (in >> name >> count) {
-#ifdef _WIN32
+#if defined(_WIN32) && !defined(_WIN64)
     std::string decorated = "_" + name + "@" + std::to_string(4 * count);
     EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(lib, decorated.c_str())), nullptr) << decorated;
     EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(lib, name.c_str())), nullptr)
         << name << " must not be exported undecorated";
+#elif defined(_WIN32)
+    // x64: one calling convention, plain names only.
+    std::string decorated = "_" + name + "@" + std::to_string(4 * count);
+    EXPECT_NE(reinterpret_cast<void*>(GetProcAddress(lib, name.c_str())), nullptr) << name;
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(lib, decorated.c_str())), nullptr)
+        << decorated << " must not be exported on x64";
 #else
     EXPECT_NE(dlsym(lib, name.c_str()), nullptr) << name;
 #endif

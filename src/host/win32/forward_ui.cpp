@@ -8,6 +8,9 @@
 #endif
 #include <windows.h>
 #include <commdlg.h>
+#include <commctrl.h>
+// A macro for the system's TTTOOLINFOW; the host's structure has the name.
+#undef TOOLINFOW
 
 namespace host {
 
@@ -18,6 +21,9 @@ static_assert(sizeof(OPENFILENAMEW) == sizeof(::OPENFILENAMEW));
 static_assert(offsetof(OPENFILENAMEW, lpfnHook) == offsetof(::OPENFILENAMEW, lpfnHook));
 static_assert(sizeof(OFNOTIFYW) == sizeof(::OFNOTIFYW));
 static_assert(sizeof(ICONINFO) == sizeof(::ICONINFO));
+static_assert(sizeof(TOOLINFOW) == sizeof(::TTTOOLINFOW));
+static_assert(offsetof(TOOLINFOW, lParam) == offsetof(::TTTOOLINFOW, lParam));
+static_assert(sizeof(INITCOMMONCONTROLSEX) == sizeof(::INITCOMMONCONTROLSEX));
 
 using win32::Any;
 using win32::P;
