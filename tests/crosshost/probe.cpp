@@ -1,0 +1,223 @@
+// Draws a fixed list of cases with the host's GDI into 32-bit DIB sections
+// and writes each picture as a PPM file, so that the soft host's pictures can
+// be compared with the real system's (the same program built for Windows).
+#include "host/host.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace host;
+
+namespace {
+
+constexpr int kW = 320, kH = 240;
+
+struct Case {
+  std::string name;
+  std::function<void(HDC)> draw;
+};
+
+HPEN wide_pen(int width, UINT cap, UINT join) {
+  LOGBRUSH lb{BS_SOLID, RGB(255, 255, 255), 0};
+  return ExtCreatePen(PS_GEOMETRIC | PS_SOLID | cap | join, DWORD(width), &lb, 0, nullptr);
+}
+
+void with_pen(HDC dc, HPEN pen, const std::function<void()>& f) {
+  HGDIOBJ old = SelectObject(dc, pen);
+  f();
+  SelectObject(dc, old);
+  DeleteObject(pen);
+}
+
+// Segments at many angles from a few centres, and a zigzag polyline.
+void star_and_zigzag(HDC dc) {
+  for (int k = 0; k < 24; ++k) {
+    double a = k * 3.14159265358979 / 12 + 0.05;
+    POINT p[2] = {{80, 80}, {80 + int(std::lround(60 * std::cos(a))), 80 + int(std::lround(60 * std::sin(a)))}};
+    Polyline(dc, p, 2);
+  }
+  std::vector<POINT> z;
+  for (int i = 0; i < 12; ++i) z.push_back({170 + i * 12, i % 2 ? 40 : 110 + i});
+  Polyline(dc, z.data(), int(z.size()));
+  std::vector<POINT> w;
+  for (int i = 0; i < 300; ++i) w.push_back({20 + i, 200 + int(std::lround(20 * std::sin(i * 0.07)))});
+  Polyline(dc, w.data(), int(w.size()));
+  POINT edge[3] = {{-10, 150}, {330, 170}, {300, -20}};
+  Polyline(dc, edge, 3);
+}
+
+std::vector<Case> cases() {
+  std::vector<Case> v;
+  const UINT caps[] = {PS_ENDCAP_ROUND, PS_ENDCAP_SQUARE, PS_ENDCAP_FLAT};
+  const UINT joins[] = {PS_JOIN_ROUND, PS_JOIN_BEVEL, PS_JOIN_MITER};
+  const char* cap_names[] = {"round", "square", "flat"};
+  const char* join_names[] = {"round", "bevel", "miter"};
+  for (int w = 2; w <= 9; ++w)
+    for (int c = 0; c < 3; ++c)
+      for (int j = 0; j < 3; ++j)
+        v.push_back({"pen_w" + std::to_string(w) + "_" + cap_names[c] + "_" + join_names[j], [=](HDC dc) {
+                       with_pen(dc, wide_pen(w, caps[c], joins[j]), [&] { star_and_zigzag(dc); });
+                     }});
+  for (int w = 2; w <= 9; ++w)
+    for (int j = 0; j < 3; ++j)
+      v.push_back({"dot_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {
+                     with_pen(dc, wide_pen(w, PS_ENDCAP_ROUND, joins[j]), [&] {
+                       SelectObject(dc, GetStockObject(WHITE_BRUSH));
+                       Ellipse(dc, 50, 50, 51, 51);
+                     });
+                   }});
+  // Outlines and fills of circles in the boxes the symbols use.
+  for (int w : {1, 3}) {
+    std::string ws = "_w" + std::to_string(w);
+    v.push_back({"arc_circle" + ws, [=](HDC dc) {
+                   with_pen(dc, wide_pen(w, PS_ENDCAP_ROUND, PS_JOIN_ROUND), [&] {
+                     for (int r = 1; r <= 20; ++r) {
+                       int x = 10 + (r % 5) * 60, y = 30 + (r / 5) * 50;
+                       Arc(dc, x - r, y - r, x + r, y + r, x + r, y, x + r, y);
+                     }
+                   });
+                 }});
+    v.push_back({"ellipse_outline" + ws, [=](HDC dc) {
+                   with_pen(dc, wide_pen(w, PS_ENDCAP_ROUND, PS_JOIN_ROUND), [&] {
+                     SelectObject(dc, GetStockObject(NULL_BRUSH));
+                     for (int r = 1; r <= 20; ++r) {
+                       int x = 10 + (r % 5) * 60, y = 30 + (r / 5) * 50;
+                       Ellipse(dc, x - r, y - r, x + r, y + r);
+                     }
+                   });
+                 }});
+    v.push_back({"ellipse_filled" + ws, [=](HDC dc) {
+                   with_pen(dc, wide_pen(w, PS_ENDCAP_ROUND, PS_JOIN_ROUND), [&] {
+                     SelectObject(dc, GetStockObject(GRAY_BRUSH));
+                     for (int r = 1; r <= 20; ++r) {
+                       int x = 10 + (r % 5) * 60, y = 30 + (r / 5) * 50;
+                       Ellipse(dc, x - r, y - r, x + r, y + r);
+                     }
+                   });
+                 }});
+    v.push_back({"half_circle" + ws, [=](HDC dc) {
+                   with_pen(dc, wide_pen(w, PS_ENDCAP_ROUND, PS_JOIN_ROUND), [&] {
+                     for (int r = 1; r <= 20; ++r) {
+                       int x = 10 + (r % 5) * 60, y = 30 + (r / 5) * 50;
+                       Arc(dc, x - r, y - r, x + r, y + r, x + r, y, x - r, y);
+                       MoveToEx(dc, x - r, y, nullptr);
+                       LineTo(dc, x + r, y);
+                     }
+                   });
+                 }});
+    v.push_back({"chord_half" + ws, [=](HDC dc) {
+                   with_pen(dc, wide_pen(w, PS_ENDCAP_ROUND, PS_JOIN_ROUND), [&] {
+                     SelectObject(dc, GetStockObject(GRAY_BRUSH));
+                     for (int r = 1; r <= 20; ++r) {
+                       int x = 10 + (r % 5) * 60, y = 30 + (r / 5) * 50;
+                       Chord(dc, x - r, y - r, x + r, y + r, x + r, y, x - r, y);
+                     }
+                   });
+                 }});
+    v.push_back({"pie_chord" + ws, [=](HDC dc) {
+                   with_pen(dc, wide_pen(w, PS_ENDCAP_ROUND, PS_JOIN_ROUND), [&] {
+                     SelectObject(dc, GetStockObject(GRAY_BRUSH));
+                     Pie(dc, 10, 10, 110, 90, 100, 20, 10, 70);
+                     Pie(dc, 120, 10, 200, 110, 130, 100, 190, 60);
+                     Chord(dc, 210, 10, 310, 90, 300, 80, 220, 10);
+                     Arc(dc, 10, 120, 150, 230, 20, 130, 140, 220);
+                     Chord(dc, 160, 120, 310, 230, 160, 175, 310, 200);
+                   });
+                 }});
+  }
+  // Text: faces, sizes, qualities, upright and turned.
+  struct Font { const char* face; int height; };
+  const Font fonts[] = {{"Arial", 16}, {"Arial", 24}, {"Times New Roman", 14}, {"Arial", 11}, {"Courier New", 15}};
+  const BYTE qualities[] = {DEFAULT_QUALITY, NONANTIALIASED_QUALITY, ANTIALIASED_QUALITY};
+  const char* qnames[] = {"default", "nonaa", "aa"};
+  for (const Font& f : fonts)
+    for (int q = 0; q < 3; ++q)
+      for (int esc : {0, 900}) {
+        std::string face = f.face;
+        for (char& ch : face)
+          if (ch == ' ') ch = '_';
+        v.push_back({"text_" + face + std::to_string(f.height) + "_" + qnames[q] + "_" + std::to_string(esc / 10),
+                     [=](HDC dc) {
+                       LOGFONTA lf{};
+                       lf.lfHeight = f.height;
+                       lf.lfEscapement = esc;
+                       lf.lfQuality = qualities[q];
+                       std::strncpy(lf.lfFaceName, f.face, sizeof lf.lfFaceName - 1);
+                       HFONT font = CreateFontIndirectA(&lf);
+                       HGDIOBJ old = SelectObject(dc, font);
+                       SetBkMode(dc, TRANSPARENT);
+                       SetTextColor(dc, RGB(255, 255, 255));
+                       const char* line = "Hag 0,9 Wy";
+                       for (int i = 0; line[i]; ++i) {
+                         int x = esc ? 40 + 3 * i : 10 + (f.height * 3 / 5) * i * 2;
+                         int y = esc ? 200 - (f.height * 3 / 5) * i * 2 : 40 + 3 * i;
+                         TextOutA(dc, x, y, line + i, 1);
+                       }
+                       TextOutA(dc, esc ? 200 : 10, esc ? 220 : 120, "Quick jumps 1234", 16);
+                       SelectObject(dc, old);
+                       DeleteObject(font);
+                     }});
+      }
+  return v;
+}
+
+bool write_ppm(const std::string& path, const unsigned char* bgrx) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fprintf(f, "P6\n%d %d\n255\n", kW, kH);
+  std::vector<unsigned char> row(kW * 3);
+  for (int y = 0; y < kH; ++y) {
+    for (int x = 0; x < kW; ++x) {
+      const unsigned char* p = bgrx + (y * kW + x) * 4;
+      row[x * 3] = p[2], row[x * 3 + 1] = p[1], row[x * 3 + 2] = p[0];
+    }
+    std::fwrite(row.data(), 1, row.size(), f);
+  }
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: tor_crosshost OUTDIR [CASE-PREFIX]\n");
+    return 2;
+  }
+  std::string out = argv[1], only = argc > 2 ? argv[2] : "";
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = kW;
+  bi.bmiHeader.biHeight = -kH;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  int written = 0;
+  for (const Case& c : cases()) {
+    if (c.name.compare(0, only.size(), only) != 0) continue;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC mem = CreateCompatibleDC(nullptr);
+    if (!dib || !bits || !mem) {
+      std::fprintf(stderr, "tor_crosshost: no surface for %s\n", c.name.c_str());
+      return 1;
+    }
+    HGDIOBJ old = SelectObject(mem, dib);
+    std::memset(bits, 0, size_t(kW) * kH * 4);
+    c.draw(mem);
+    GdiFlush();
+    if (!write_ppm(out + "/" + c.name + ".ppm", static_cast<const unsigned char*>(bits))) {
+      std::fprintf(stderr, "tor_crosshost: cannot write %s\n", c.name.c_str());
+      return 1;
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    DeleteObject(dib);
+    ++written;
+  }
+  std::printf("%d cases\n", written);
+  return 0;
+}
