@@ -1,4 +1,5 @@
 """Compares the soft host's and Wine's pictures of the cross-host probe."""
+import fnmatch
 import os
 import sys
 
@@ -12,6 +13,7 @@ def read_ppm(path):
 
 
 def allowed_cases(path):
+    """Case name patterns and why each may differ."""
     allowed = {}
     with open(path, encoding="utf-8") as f:
         for line in f:
@@ -50,9 +52,10 @@ def main():
                 f.write(b"P6\n%d %d\n255\n" % (w, h) + bytes(img))
         if count == 0:
             passed += 1
-        elif name in allowed:
+        elif any(fnmatch.fnmatchcase(name, pat) for pat in allowed):
             listed += 1
-            print(f"allowed {name}: {count} pixels differ ({allowed[name]})")
+            why = next(allowed[pat] for pat in allowed if fnmatch.fnmatchcase(name, pat))
+            print(f"listed {name}: {count} pixels differ ({why})")
         else:
             failed += 1
             print(f"FAIL {name}: {count} pixels differ")
