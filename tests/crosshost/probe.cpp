@@ -62,6 +62,23 @@ std::vector<Case> cases() {
         v.push_back({"pen_w" + std::to_string(w) + "_" + cap_names[c] + "_" + join_names[j], [=](HDC dc) {
                        with_pen(dc, wide_pen(w, caps[c], joins[j]), [&] { star_and_zigzag(dc); });
                      }});
+  // Single joins in cells of 40 x 40: axis-aligned and slanted strokes in
+  // and out, sharp and wide turns.
+  for (int w : {3, 4, 5, 8})
+    for (int j = 1; j < 3; ++j)
+      v.push_back({"join_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {
+                     with_pen(dc, wide_pen(w, PS_ENDCAP_FLAT, joins[j]), [&] {
+                       const POINT d[] = {{15, 0}, {0, 15}, {-15, 0}, {0, -15}, {15, 6}, {6, 15}, {-15, 9}, {-6, -15}};
+                       int cell = 0;
+                       for (const POINT& a : d)
+                         for (const POINT& b : {POINT{0, 15}, POINT{15, -4}}) {
+                           int cx = 20 + (cell % 8) * 40, cy = 20 + (cell / 8) * 40;
+                           POINT q[3] = {{cx - a.x, cy - a.y}, {cx, cy}, {cx + b.x, cy + b.y}};
+                           Polyline(dc, q, 3);
+                           ++cell;
+                         }
+                     });
+                   }});
   for (int w = 2; w <= 9; ++w)
     for (int j = 0; j < 3; ++j)
       v.push_back({"dot_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {
