@@ -707,7 +707,10 @@ struct Sweep {
 
 Sweep sweep_of(Dc* dc, const EllipseBox& e, POINT p1, POINT p2) {
   Sweep s;
-  double a1 = angle_of(e.cx, e.cy, p1.x, p1.y), a2 = angle_of(e.cx, e.cy, p2.x, p2.y);
+  // The radial lines start at the middle of the box, rounded down to a
+  // whole pixel.
+  double mx = std::floor(e.cx + 0.5), my = std::floor(e.cy + 0.5);
+  double a1 = angle_of(mx, my, p1.x, p1.y), a2 = angle_of(mx, my, p2.x, p2.y);
   if (dc->s.arc_dir == AD_CLOCKWISE) std::swap(a1, a2);
   double span = std::fmod(a2 - a1 + 4 * M_PI, 2 * M_PI);
   s.full = span < 1e-12;
@@ -716,17 +719,28 @@ Sweep sweep_of(Dc* dc, const EllipseBox& e, POINT p1, POINT p2) {
   return s;
 }
 
+// A point of the left half is the reflection through the centre of the
+// opposite point, as the system's symmetric outline has it.
 POINT on_ellipse(const EllipseBox& e, double a) {
-  return {round_half(e.cx + e.rx * std::cos(a)), round_half(e.cy - e.ry * std::sin(a))};
+  double c = std::cos(a), s = std::sin(a);
+  if (c < 0 || (c == 0 && s < 0)) {
+    POINT q{round_half(e.cx - e.rx * c), round_half(e.cy + e.ry * s)};
+    return {int(std::lround(2 * e.cx)) - q.x, int(std::lround(2 * e.cy)) - q.y};
+  }
+  return {round_half(e.cx + e.rx * c), round_half(e.cy - e.ry * s)};
 }
-
 enum class Shape { ellipse, arc, chord, pie };
 
 // The thin outline of the ellipse in a box: the curve sampled at every
 // column and every row, each sample rounded to its pixel.
 std::vector<POINT> ellipse_outline(const EllipseBox& e, RECT box, RECT cb) {
   std::vector<POINT> pts;
-  auto add = [&](double x, double y) { pts.push_back({round_half(x), round_half(y)}); };
+  // Each sample is rounded on the left and upper half and mirrored from there
+  // onto the other half, so the outline is symmetric as the system's is.
+  auto side = [](double v, double c) {
+    return v <= c ? round_half(v) : int(std::lround(2 * c)) - round_half(2 * c - v);
+  };
+  auto add = [&](double x, double y) { pts.push_back({side(x, e.cx), side(y, e.cy)}); };
   if (e.rx <= 0 || e.ry <= 0) {
     for (int y = std::max(box.top, cb.top); y < std::min(box.bottom, cb.bottom); ++y)
       for (int x = std::max(box.left, cb.left); x < std::min(box.right, cb.right); ++x) pts.push_back({x, y});
