@@ -812,12 +812,19 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
   }
   if (!has_pen) return TRUE;
   if (wide) {
-    double hw = s.width / 2;
-    int pad = int(hw) + 2;
-    for (int y = std::max<int>(box.top - pad, cb.top); y < std::min<int>(box.bottom + pad, cb.bottom); ++y)
-      for (int x = std::max<int>(box.left - pad, cb.left); x < std::min<int>(box.right + pad, cb.right); ++x)
-        if (e.inside(x, y, hw - 0.5) && !e.inside(x, y, -hw - 0.5) && sw.contains(angle_of(e.cx, e.cy, x, y)))
-          plot(s.t, x, y, s.pixel, s.rop);
+    // The wide pen strokes the thin outline's pixels in order around the
+    // centre, as a path of its own: closed for the whole ellipse.
+    int pad = int(s.width) + 2;
+    RECT near{cb.left - pad, cb.top - pad, cb.right + pad, cb.bottom + pad};
+    std::vector<std::pair<double, POINT>> ring;
+    for (const POINT& p : ellipse_outline(e, box, near)) {
+      double a = angle_of(e.cx, e.cy, p.x, p.y);
+      if (sw.contains(a)) ring.push_back({std::fmod(a - sw.start + 4 * M_PI, 2 * M_PI), p});
+    }
+    std::stable_sort(ring.begin(), ring.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+    std::vector<POINT> path;
+    for (const auto& r : ring) path.push_back(r.second);
+    if (!path.empty()) wide_path(s, path, sw.full);
   } else {
     for (const POINT& p : outline)
       if (sw.contains(angle_of(e.cx, e.cy, p.x, p.y))) plot(s.t, p.x, p.y, s.pixel, s.rop);
