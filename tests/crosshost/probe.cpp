@@ -179,6 +179,29 @@ std::vector<Case> cases() {
                        DeleteObject(font);
                      }});
       }
+  // Grey text on other grounds: how the shades blend with what is below.
+  struct Ground { const char* name; COLORREF ink, under; };
+  const Ground grounds[] = {{"black_on_white", RGB(0, 0, 0), RGB(255, 255, 255)},
+                            {"blue_on_grey", RGB(20, 40, 230), RGB(128, 160, 96)}};
+  for (const Ground& g : grounds)
+    v.push_back({std::string("text_shades_") + g.name, [=](HDC dc) {
+                   HBRUSH under = CreateSolidBrush(g.under);
+                   RECT all{0, 0, kW, kH};
+                   FillRect(dc, &all, under);
+                   DeleteObject(under);
+                   LOGFONTA lf{};
+                   lf.lfHeight = 24;
+                   lf.lfQuality = ANTIALIASED_QUALITY;
+                   std::strncpy(lf.lfFaceName, "Arial", sizeof lf.lfFaceName - 1);
+                   HFONT font = CreateFontIndirectA(&lf);
+                   HGDIOBJ old = SelectObject(dc, font);
+                   SetBkMode(dc, TRANSPARENT);
+                   SetTextColor(dc, g.ink);
+                   TextOutA(dc, 10, 40, "Quick jumps 1234 over", 21);
+                   TextOutA(dc, 10, 120, "sway & glow @ 5678", 18);
+                   SelectObject(dc, old);
+                   DeleteObject(font);
+                 }});
   return v;
 }
 

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_GASP_H
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -128,7 +129,9 @@ FontFace* realise(Font* f) {
   bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
   ff->face = open_face(family, bold, italic);
   ff->family = family.find("Mono") != std::string::npos ? FF_MODERN : family.find("Serif") != std::string::npos ? FF_ROMAN : FF_SWISS;
-  ff->antialias = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == 5 || lf.lfQuality == 6;
+  // Every quality but NONANTIALIASED_QUALITY lets the face's own table
+  // decide; the system's font smoothing is on by default.
+  ff->antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
   ff->angle = lf.lfEscapement / 10.0 * M_PI / 180.0;
   TextMetrics& tm = ff->tm;
   tm.weight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
@@ -215,6 +218,26 @@ int char_advance(Font* f, char32_t c) {
   return adv;
 }
 
+// The system's shades: coverage in 16 levels, each blending ink and what
+// is below with its own ramp for a darker and a lighter ground (measured).
+constexpr uint8_t kShadeOverDarker[16] = {0, 104, 124, 140, 154, 167, 178, 189, 199, 208, 217, 225, 233, 240, 248, 255};
+constexpr uint8_t kShadeOverLighter[16] = {255, 240, 233, 225, 217, 208, 199, 189, 178, 167, 154, 140, 124, 104, 77, 0};
+
+int shade_level(int cover) { return std::max(0, (cover - 16) / 15); }
+
+int shade(int ink, int under, int level) {
+  if (under > ink) return ink + (under - ink) * kShadeOverLighter[level] / 255;
+  if (under < ink) return ink - (ink - under) * (255 - kShadeOverDarker[level]) / 255;
+  return ink;
+}
+
+// Whether the face's grey-scale table asks for shades at this size (a face
+// without one is shaded at every size).
+bool gasp_grey(FontFace* ff) {
+  FT_Int flags = FT_Get_Gasp(ff->face, FT_UInt(std::max(0L, std::lround(ff->em))));
+  return flags == FT_GASP_NO_TABLE || (flags & FT_GASP_DO_GRAY);
+}
+
 // Glyphs from the baseline origin (device coordinates) along the escapement.
 void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int count) {
   FontFace* ff = f ? realise(f) : nullptr;
@@ -223,7 +246,7 @@ void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int coun
   int bpp = t.bmp->bpp;
   COLORREF ink = dc->s.text;
   uint32_t ink_pixel = colour_to_pixel(dc, bpp, ink);
-  bool blend = ff->antialias && bpp >= 16;
+  bool blend = ff->antialias && bpp >= 16 && gasp_grey(ff);
   double ux = std::cos(ff->angle), uy = -std::sin(ff->angle);
   double pen = 0;
   for (int i = 0; i < count; ++i) {
@@ -239,10 +262,11 @@ void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int coun
         const unsigned char* row = b.buffer + ptrdiff_t(r) * b.pitch;
         for (unsigned c = 0; c < b.width; ++c) {
           int cover = b.pixel_mode == FT_PIXEL_MODE_MONO ? (((row[c >> 3] >> (7 - (c & 7))) & 1) ? 255 : 0) : row[c];
-          if (cover == 0) continue;
+          int level = blend ? shade_level(cover) : 0;
+          if (blend ? level == 0 : cover < 128) continue;
           int px = ox + int(c), py = oy + int(r);
-          if (!blend || cover == 255) {
-            if (blend || cover >= 128) plot(t, px, py, ink_pixel, R2_COPYPEN);
+          if (!blend || level == 15) {
+            plot(t, px, py, ink_pixel, R2_COPYPEN);
             continue;
           }
           int bx = px + t.ox, by = py + t.oy;
@@ -250,9 +274,8 @@ void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int coun
           for (const RECT& rc : t.clip) inside = inside || (bx >= rc.left && bx < rc.right && by >= rc.top && by < rc.bottom);
           if (!inside) continue;
           COLORREF under = pixel_to_colour(bpp, t.bmp->get(bx, by), t.bmp);
-          auto mix = [&](int a, int b2) { return (a * cover + b2 * (255 - cover) + 127) / 255; };
-          COLORREF out = RGB(mix(GetRValue(ink), GetRValue(under)), mix(GetGValue(ink), GetGValue(under)),
-                             mix(GetBValue(ink), GetBValue(under)));
+          COLORREF out = RGB(shade(GetRValue(ink), GetRValue(under), level), shade(GetGValue(ink), GetGValue(under), level),
+                             shade(GetBValue(ink), GetBValue(under), level));
           t.bmp->set(bx, by, colour_to_pixel(dc, bpp, out));
         }
       }
