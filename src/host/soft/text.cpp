@@ -218,16 +218,22 @@ int char_advance(Font* f, char32_t c) {
   return adv;
 }
 
-// The system's shades: coverage in 16 levels, each blending ink and what
-// is below with its own ramp for a darker and a lighter ground (measured).
-constexpr uint8_t kShadeOverDarker[16] = {0, 104, 124, 140, 154, 167, 178, 189, 199, 208, 217, 225, 233, 240, 248, 255};
-constexpr uint8_t kShadeOverLighter[16] = {255, 240, 233, 225, 217, 208, 199, 189, 178, 167, 154, 140, 124, 104, 77, 0};
+// The system's shades (measured): coverage in levels 0 to 16 on one ramp,
+// level 1 drawing nothing. A level blends the ink towards what is below
+// within the range that the ramp gives this ink over black and over white.
+constexpr uint8_t kShadeRamp[17] = {0, 77, 104, 124, 140, 154, 167, 178, 189, 199, 208, 217, 225, 233, 240, 248, 255};
 
-int shade_level(int cover) { return std::max(0, (cover - 16) / 15); }
+int shade_level(int cover) { return cover < 31 ? 0 : (cover - 1) / 15; }
 
 int shade(int ink, int under, int level) {
-  if (under > ink) return ink + (under - ink) * kShadeOverLighter[level] / 255;
-  if (under < ink) return ink - (ink - under) * (255 - kShadeOverDarker[level]) / 255;
+  if (under > ink) {
+    int over_white = kShadeRamp[16 - level] + (255 - kShadeRamp[16 - level]) * ink / 255;
+    return ink + (under - ink) * (over_white - ink) / (255 - ink);
+  }
+  if (under < ink) {
+    int over_black = kShadeRamp[level] * ink / 255;
+    return ink - (ink - under) * (ink - over_black) / ink;
+  }
   return ink;
 }
 
@@ -265,7 +271,7 @@ void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int coun
           int level = blend ? shade_level(cover) : 0;
           if (blend ? level == 0 : cover < 128) continue;
           int px = ox + int(c), py = oy + int(r);
-          if (!blend || level == 15) {
+          if (!blend || level == 16) {
             plot(t, px, py, ink_pixel, R2_COPYPEN);
             continue;
           }
