@@ -146,9 +146,11 @@ std::vector<Case> cases() {
                    });
                  }});
   }
-  // Text: faces, sizes, qualities, upright and turned.
+  // Text: faces, sizes, qualities, upright and turned. The serif and fixed
+  // faces are named as installed: Wine's prefix has no replacement for
+  // "Times New Roman" or "Courier New" and would draw them in its sans face.
   struct Font { const char* face; int height; };
-  const Font fonts[] = {{"Arial", 16}, {"Arial", 24}, {"Times New Roman", 14}, {"Arial", 11}, {"Courier New", 15}};
+  const Font fonts[] = {{"Arial", 16}, {"Arial", 24}, {"Liberation Serif", 14}, {"Arial", 11}, {"Liberation Mono", 15}};
   const BYTE qualities[] = {DEFAULT_QUALITY, NONANTIALIASED_QUALITY, ANTIALIASED_QUALITY};
   const char* qnames[] = {"default", "nonaa", "aa"};
   for (const Font& f : fonts)

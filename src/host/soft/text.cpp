@@ -158,20 +158,21 @@ FontFace* realise(Font* f) {
   double cell = win_ascent + win_descent;
   // Heights beyond any screen are cut to a size FreeType renders at once.
   LONG h = lf.lfHeight == 0 ? 16 : std::clamp<LONG>(lf.lfHeight, -2048, 2048);
+  auto rounded = [](double v) { return int(std::floor(v + 0.5)); };
   if (h > 0) {
-    // A cell height: the em is what leaves the requested cell.
-    ff->em = h * upem / cell;
-    tm.ascent = int(std::lround(win_ascent * h / cell));
-    tm.descent = h - tm.ascent;
+    // A cell height: the whole em that leaves the requested cell, one less
+    // when rounding up would make the cell taller (measured).
+    int ppem = rounded(h * upem / cell);
+    if (rounded(ppem * cell / upem) > h) --ppem;
+    ff->em = std::max(1, ppem);
   } else {
     ff->em = -double(h);
-    tm.ascent = int(std::lround(win_ascent * ff->em / upem));
-    tm.descent = int(std::lround(win_descent * ff->em / upem));
   }
+  tm.ascent = rounded(win_ascent * ff->em / upem);
+  tm.descent = rounded(win_descent * ff->em / upem);
   double scale = ff->em / upem;
   tm.height = tm.ascent + tm.descent;
-  tm.internal = tm.height - int(std::lround(ff->em));
-  if (tm.internal < 0) tm.internal = 0;
+  tm.internal = std::max(0, rounded((cell - upem) * scale));
   double ext = line_gap - ((win_ascent + win_descent) - (hhea_asc + hhea_desc));
   tm.external = ext > 0 ? int(std::lround(ext * scale)) : 0;
   tm.ave = int(std::lround(avg * scale));
