@@ -262,6 +262,9 @@ void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int coun
     FT_Int32 flags = FT_LOAD_RENDER | (blend ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
     if (!FT_Load_Char(ff->face, text[i], flags)) {
       FT_GlyphSlot g = ff->face->glyph;
+      // Upright text moves on by the advance of the glyph as it is drawn
+      // (hinted for black and white, which may differ from the extents).
+      if (ff->angle == 0) adv = int((g->advance.x + 32) >> 6);
       FT_Bitmap& b = g->bitmap;
       int ox = int(std::lround(x + pen * ux)) + g->bitmap_left;
       int oy = int(std::lround(y + pen * uy)) - g->bitmap_top;
