@@ -1,7 +1,10 @@
-// Draws a fixed list of cases with the host's GDI into 32-bit DIB sections
-// and writes each picture as a PPM file, so that the soft host's pictures can
-// be compared with the real system's (the same program built for Windows).
+// Draws a fixed list of cases with the host's GDI into 32-bit DIB sections,
+// and another with the library's window device into a true-colour window,
+// and writes each picture as a PPM file, so that the soft host's pictures
+// can be compared with the real system's (the same program built for
+// Windows).
 #include "host/host.h"
+#include "tordll.h"
 
 #include <cmath>
 #include <cstdio>
@@ -207,6 +210,77 @@ std::vector<Case> cases() {
   return v;
 }
 
+// Window device cases: polylines by pen moves, symbols and characters.
+struct WindowCase {
+  std::string name;
+  std::function<void()> draw;
+};
+
+void option(int which, int value) { qqwwid(which, &value, 1); }
+
+void pen_moves() {
+  for (int k = 0; k < 12; ++k) {
+    double a = k * 3.14159265358979 / 6 + 0.2;
+    qqwdrw(70, 70, 3);
+    qqwdrw(70 + int(std::lround(55 * std::cos(a))), 70 + int(std::lround(55 * std::sin(a))), 2);
+  }
+  for (int i = 0; i < 12; ++i) qqwdrw(160 + i * 13, i % 2 ? 30 : 100 + i, i ? 2 : 3);
+  for (int i = 0; i < 250; ++i) qqwdrw(20 + i, 190 + int(std::lround(25 * std::sin(i * 0.06))), i ? 2 : 3);
+  qqwdrw(150, 150, 3);
+  qqwdrw(150, 150, 999);  // a single point: a dot in the pen's cap
+  qqwdrw(-20, 120, 3);
+  qqwdrw(340, 140, 2);
+  qqwdrw(0, 0, 999);
+}
+
+std::vector<WindowCase> window_cases() {
+  std::vector<WindowCase> v;
+  for (int w : {3, 6})
+    for (int cap = 0; cap < 3; ++cap)
+      for (int join = 0; join < 3; ++join)
+        v.push_back({"win_lines_w" + std::to_string(w) + "_cap" + std::to_string(cap) + "_join" + std::to_string(join),
+                     [=] {
+                       option(27, cap);
+                       option(28, join);
+                       option(26, w);
+                       qqwclr(0x01FFFFFF);
+                       pen_moves();
+                     }});
+  for (int w : {1, 3})
+    for (int size : {6, 9, 16, 25})
+      v.push_back({"win_symbols_w" + std::to_string(w) + "_s" + std::to_string(size), [=] {
+                     option(26, w);
+                     qqwclr(0x01FFFFFF);
+                     for (int s = 0; s <= 23; ++s) qqwsym(s, 20 + (s % 8) * 38, 30 + (s / 8) * 70, size);
+                   }});
+  struct Font { const char* name; int height; };
+  const Font fonts[] = {{"Arial", 16}, {"Arial", 24}, {"Arial", 11}, {"Times", 14}};
+  for (const Font& f : fonts)
+    for (int angle : {0, 90})
+      v.push_back({std::string("win_text_") + f.name + std::to_string(f.height) + "_" + std::to_string(angle), [=] {
+                     std::vector<int> widths(233);
+                     int charset = 0;
+                     qqwclr(0x01FFFFFF);
+                     qqwfnt(f.name, f.height, angle, widths.data(), &charset);
+                     const char* line = "Hag 0,9 Wy jumps";
+                     int x = angle ? 60 : 10, y = angle ? 220 : 40;
+                     for (int i = 0; line[i]; ++i) {
+                       qqwcha(line[i], x, y, 0);
+                       if (angle) y -= widths[line[i] - 32] / 10;
+                       else x += widths[line[i] - 32] / 10;
+                     }
+                   }});
+  return v;
+}
+
+bool write_ppm_rgb(const std::string& path, const unsigned char* rgb) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  std::fprintf(f, "P6\n%d %d\n255\n", kW, kH);
+  std::fwrite(rgb, 1, size_t(kW) * kH * 3, f);
+  return std::fclose(f) == 0;
+}
+
 bool write_ppm(const std::string& path, const unsigned char* bgrx) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -258,6 +332,29 @@ int main(int argc, char** argv) {
     SelectObject(mem, old);
     DeleteDC(mem);
     DeleteObject(dib);
+    ++written;
+  }
+  for (const WindowCase& c : window_cases()) {
+    if (c.name.compare(0, only.size(), only) != 0) continue;
+    int page_w = 3000, page_h = 2100, size_mode = 1, x = 0, y = 0, width = kW, height = kH, depth = 0;
+    int client_w = 0, buffer_and_h = 0, options = 0;
+    char resolution = 0;
+    qqwini(74, &page_w, &page_h, &size_mode, &x, &y, &width, &height, &depth, &resolution, &client_w, &buffer_and_h,
+           &options);
+    if (client_w != kW || buffer_and_h != kH) {
+      std::fprintf(stderr, "tor_crosshost: no %d x %d window for %s\n", kW, kH, c.name.c_str());
+      return 1;
+    }
+    qqwers();
+    c.draw();
+    qqwdrw(0, 0, 999);
+    std::vector<unsigned char> rgb(size_t(kW) * kH * 3);
+    qqwrdr(rgb.data(), 0, 0, -kW, kH);
+    qqwfree();
+    if (!write_ppm_rgb(out + "/" + c.name + ".ppm", rgb.data())) {
+      std::fprintf(stderr, "tor_crosshost: cannot write %s\n", c.name.c_str());
+      return 1;
+    }
     ++written;
   }
   std::printf("%d cases\n", written);
