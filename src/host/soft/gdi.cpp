@@ -575,9 +575,10 @@ void wide_path(Stroke& s, const std::vector<POINT>& in, bool closed) {
       dot(c);
       continue;
     }
-    // Measured: the system's bevel and mitre joins nearly always keep the
-    // vertex's own pixel, which the faces of both strokes leave out.
-    m.set(int(c.x), int(c.y));
+    // The faces of slanted strokes miss the vertex by up to half a pixel;
+    // the triangles from each face to the vertex close that gap.
+    fill({c, in_seg.end.a, in_seg.end.b});
+    fill({c, out_seg.start.a, out_seg.start.b});
     DP a = p[(v + n - 1) % n], b = p[(v + 1) % n];
     double cross = (c.x - a.x) * (b.y - c.y) - (c.y - a.y) * (b.x - c.x);
     if (cross == 0) continue;
