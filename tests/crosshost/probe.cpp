@@ -226,8 +226,6 @@ void pen_moves() {
   }
   for (int i = 0; i < 12; ++i) qqwdrw(160 + i * 13, i % 2 ? 30 : 100 + i, i ? 2 : 3);
   for (int i = 0; i < 250; ++i) qqwdrw(20 + i, 190 + int(std::lround(25 * std::sin(i * 0.06))), i ? 2 : 3);
-  qqwdrw(150, 150, 3);
-  qqwdrw(150, 150, 999);  // a single point: a dot in the pen's cap
   qqwdrw(-20, 120, 3);
   qqwdrw(340, 140, 2);
   qqwdrw(0, 0, 999);
@@ -245,6 +243,19 @@ std::vector<WindowCase> window_cases() {
                        option(26, w);
                        qqwclr(0x01FFFFFF);
                        pen_moves();
+                     }});
+  // Single points: a pixel, the round cap's dot or a square by the cap.
+  for (int w : {3, 6, 9})
+    for (int cap = 0; cap < 3; ++cap)
+      for (int join = 0; join < 3; ++join)
+        v.push_back({"win_dot_w" + std::to_string(w) + "_cap" + std::to_string(cap) + "_join" + std::to_string(join), [=] {
+                       option(27, cap);
+                       option(28, join);
+                       option(26, w);
+                       qqwclr(0x01FFFFFF);
+                       qqwdrw(150, 150, 3);
+                       qqwdrw(150, 150, 2);
+                       qqwdrw(0, 0, 3);
                      }});
   for (int w : {1, 3})
     for (int size : {6, 9, 16, 25})

@@ -549,7 +549,7 @@ void wide_path(Stroke& s, const std::vector<POINT>& in, bool closed) {
   bool square = s.cap == PS_ENDCAP_SQUARE, round_cap = s.cap == PS_ENDCAP_ROUND;
   auto dot = [&](DP c) { round_dot(m, int(c.x), int(c.y), w); };
   if (p.size() == 1) {
-    if (round_cap) disc(m, p[0].x, p[0].y, hw);
+    if (round_cap) dot(p[0]);
     else if (square) {
       double lo = -double(w / 2), hi = lo + w;
       fill({{p[0].x + lo, p[0].y + lo}, {p[0].x + hi, p[0].y + lo}, {p[0].x + hi, p[0].y + hi}, {p[0].x + lo, p[0].y + hi}});
