@@ -290,6 +290,14 @@ TEST(Figures, WidePensOnWholePixels) {
            Polyline(d, q, 3);
          });
        }},
+      {"circle 6", [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_BRUSH));
+         Ellipse(dc, 2, 2, 8, 8);
+       }},
+      {"wide circle", [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_BRUSH));
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 3), [](HDC d) { Ellipse(d, 2, 2, 12, 12); });
+       }},
   };
   const Picture pictures[] = {
     {"slanted 3",
@@ -354,6 +362,31 @@ TEST(Figures, WidePensOnWholePixels) {
      ".####....#####\n"
      "#####.....####\n"
      "..##.......##.\n"
+     "..............\n"},
+    {"circle 6",
+     "..............\n"
+     "..............\n"
+     "....##........\n"
+     "...#..#.......\n"
+     "..#....#......\n"
+     "..#....#......\n"
+     "...#..#.......\n"
+     "....##........\n"
+     "..............\n"},
+    {"wide circle",
+     "..............\n"
+     ".....######...\n"
+     "...#########..\n"
+     "..###########.\n"
+     ".######.####..\n"
+     ".#####...####.\n"
+     ".####.....###.\n"
+     ".####.....###.\n"
+     ".#####...####.\n"
+     ".######.####..\n"
+     "..###########.\n"
+     "...#########..\n"
+     ".....######...\n"
      "..............\n"},
   };
   ASSERT_EQ(std::size(figures), std::size(pictures));
