@@ -529,7 +529,9 @@ void wide_path(Stroke& s, const std::vector<POINT>& in, bool closed) {
   for (const POINT& q : in)
     if (p.empty() || p.back().x != q.x || p.back().y != q.y) p.push_back({double(q.x), double(q.y)});
   if (closed && p.size() > 1 && p.front().x == p.back().x && p.front().y == p.back().y) p.pop_back();
-  int w = int(std::lround(s.width));
+  // Wider than any surface is as wide as 2^20 pixels, which keeps the
+  // whole-pixel arithmetic within int.
+  int w = int(std::lround(std::min(s.width, double(1 << 20))));
   double hw = s.width / 2;
   double minx = 1e18, miny = 1e18, maxx = -1e18, maxy = -1e18;
   for (const DP& d : p) minx = std::min(minx, d.x), miny = std::min(miny, d.y), maxx = std::max(maxx, d.x), maxy = std::max(maxy, d.y);
@@ -815,7 +817,7 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
   if (wide) {
     // The wide pen strokes the thin outline's pixels in order around the
     // centre, as a path of its own: closed for the whole ellipse.
-    int pad = int(s.width) + 2;
+    int pad = int(std::min(s.width, double(1 << 20))) + 2;
     RECT near{cb.left - pad, cb.top - pad, cb.right + pad, cb.bottom + pad};
     std::vector<std::pair<double, POINT>> ring;
     for (const POINT& p : ellipse_outline(e, box, near)) {
