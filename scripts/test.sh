@@ -17,7 +17,7 @@ cmake --build build-win32 -j "$JOBS"
 export TOR_WINEPREFIX=${TOR_WINEPREFIX:-$PWD/build-win32/wine-prefix}
 ctest --test-dir build-win32 --output-on-failure
 
-# The same GDI cases drawn by the soft host and under Wine, picture by picture.
+# The same drawing cases on the soft host and under Wine, picture by picture.
 bash scripts/check-cross-host.sh
 
 # Both targets install and a caller builds against what was installed.
