@@ -33,6 +33,9 @@ cat build-win32/wine-suite.log
 [ "$status64" -eq 0 ] || { echo "test.sh: the 64-bit Windows build failed" >&2; exit "$status64"; }
 wine_suite build-win64
 
+# The same drawing cases on the soft host and under Wine, picture by picture.
+bash scripts/check-cross-host.sh
+
 # Every target installs and a caller builds against what was installed.
 bash scripts/check-install.sh
 

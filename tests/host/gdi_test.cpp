@@ -46,6 +46,11 @@ struct Picture {
   const char* expected;
 };
 
+struct Figure {
+  const char* name;
+  void (*draw)(HDC);
+};
+
 }  // namespace
 
 // A line leaves out its end pixel; between two pixels the one with the
@@ -117,7 +122,6 @@ TEST(Lines, NotMixInvertsAndTwiceRestores) {
 }
 
 TEST(Figures, RectanglesPolygonsEllipsesAndWidePens) {
-  struct Figure { const char* name; void (*draw)(HDC); };
   const Figure figures[] = {
       {"rect", [](HDC dc) { Rectangle(dc, 1, 1, 7, 5); }},
       {"rect null pen", [](HDC dc) { SelectObject(dc, GetStockObject(NULL_PEN)); Rectangle(dc, 1, 1, 7, 5); }},
@@ -261,6 +265,128 @@ TEST(Figures, RectanglesPolygonsEllipsesAndWidePens) {
      "....#####.....\n"
      "....#####.....\n"
      ".....###......\n"
+     "..............\n"},
+  };
+  ASSERT_EQ(std::size(figures), std::size(pictures));
+  for (size_t i = 0; i < std::size(figures); ++i) EXPECT_TRUE(draws(figures[i].draw, pictures[i].expected)) << figures[i].name;
+}
+
+// Wide pens as the system draws them: a slanted stroke puts the larger half
+// of its width on its right, round ends are the system's small elliptic
+// shapes (even widths lean up and left), and a join fills only the outer
+// corner.
+TEST(Figures, WidePensOnWholePixels) {
+  const Figure figures[] = {
+      {"slanted 3", [](HDC dc) { with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 3), [](HDC d) { pen_line(d, 2, 3, 11, 8); }); }},
+      {"slanted square 4", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_SQUARE, 4), [](HDC d) { pen_line(d, 3, 10, 9, 3); });
+       }},
+      {"round 3", [](HDC dc) { with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 3), [](HDC d) { pen_line(d, 4, 3, 9, 3); }); }},
+      {"round 4", [](HDC dc) { with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 4), [](HDC d) { pen_line(d, 4, 3, 9, 3); }); }},
+      {"round 6", [](HDC dc) { with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 6), [](HDC d) { pen_line(d, 5, 4, 7, 4); }); }},
+      {"slanted miter", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 3), [](HDC d) {
+           POINT q[] = {{1, 11}, {6, 3}, {12, 11}};
+           Polyline(d, q, 3);
+         });
+       }},
+      {"circle 6", [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_BRUSH));
+         Ellipse(dc, 2, 2, 8, 8);
+       }},
+      {"wide circle", [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_BRUSH));
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 3), [](HDC d) { Ellipse(d, 2, 2, 12, 12); });
+       }},
+  };
+  const Picture pictures[] = {
+    {"slanted 3",
+     "..............\n"
+     "..............\n"
+     "...##.........\n"
+     "..#####.......\n"
+     ".########.....\n"
+     "...########...\n"
+     ".....#######..\n"
+     ".......#####..\n"
+     ".........##...\n"
+     "..............\n"},
+    {"slanted square 4",
+     "..............\n"
+     "........##....\n"
+     ".......####...\n"
+     "......######..\n"
+     ".....#######..\n"
+     "....#######...\n"
+     "....######....\n"
+     "...######.....\n"
+     "..######......\n"
+     ".#######......\n"
+     "#######.......\n"
+     "######........\n"
+     ".####.........\n"
+     "..##..........\n"},
+    {"round 3",
+     "..............\n"
+     "..............\n"
+     "....######....\n"
+     "...########...\n"
+     "....######....\n"
+     "..............\n"},
+    {"round 4",
+     "..............\n"
+     "...#######....\n"
+     "..#########...\n"
+     "..#########...\n"
+     "...#######....\n"
+     "..............\n"},
+    {"round 6",
+     "..............\n"
+     "....####......\n"
+     "...######.....\n"
+     "..########....\n"
+     "..########....\n"
+     "...######.....\n"
+     "....####......\n"
+     "..............\n"},
+    {"slanted miter",
+     "..............\n"
+     "......#.......\n"
+     ".....###......\n"
+     ".....####.....\n"
+     "....######....\n"
+     "....#######...\n"
+     "...########...\n"
+     "..#####.####..\n"
+     "..####..#####.\n"
+     ".####....#####\n"
+     "#####.....####\n"
+     "..##.......##.\n"
+     "..............\n"},
+    {"circle 6",
+     "..............\n"
+     "..............\n"
+     "....##........\n"
+     "...#..#.......\n"
+     "..#....#......\n"
+     "..#....#......\n"
+     "...#..#.......\n"
+     "....##........\n"
+     "..............\n"},
+    {"wide circle",
+     "..............\n"
+     ".....######...\n"
+     "...#########..\n"
+     "..###########.\n"
+     ".######.####..\n"
+     ".#####...####.\n"
+     ".####.....###.\n"
+     ".####.....###.\n"
+     ".#####...####.\n"
+     ".######.####..\n"
+     "..###########.\n"
+     "...#########..\n"
+     ".....######...\n"
      "..............\n"},
   };
   ASSERT_EQ(std::size(figures), std::size(pictures));

@@ -1,6 +1,7 @@
 // Text conformance: font metrics of the core faces, extents, where TextOut
 // puts its ink by alignment and escapement, background, DrawText.
 #include <cstring>
+#include <set>
 
 #include "host_test.h"
 
@@ -66,6 +67,25 @@ TEST(Fonts, ArialMetricsAndExtents) {
     EXPECT_EQ(e.cy, k.h);
     // No kerning: a run is the sum of its characters.
     EXPECT_EQ(s.extent("AV").cx, s.extent("A").cx + s.extent("V").cx);
+  }
+}
+
+// A cell height takes the whole em nearest to it, one less where that em
+// would make the cell taller; ascent and descent are rounded from that em
+// on their own, so the cell may differ from the request.
+TEST(Fonts, CellHeightsTakeAWholeEm) {
+  struct Case { const char* face; LONG height, h, ascent, descent, internal; };
+  const Case cases[] = {{"Arial", 13, 14, 11, 3, 1},           {"Arial", 14, 14, 11, 3, 1},
+                        {"Arial", 33, 32, 26, 6, 3},           {"Liberation Serif", 14, 15, 12, 3, 1},
+                        {"Liberation Mono", 21, 20, 15, 5, 2}};
+  Canvas c(4, 4);
+  for (const Case& k : cases) {
+    Selected s(c.dc, make_font(k.face, k.height));
+    TEXTMETRICA tm = s.metrics();
+    EXPECT_EQ(tm.tmHeight, k.h) << k.face << " " << k.height;
+    EXPECT_EQ(tm.tmAscent, k.ascent) << k.face << " " << k.height;
+    EXPECT_EQ(tm.tmDescent, k.descent) << k.face << " " << k.height;
+    EXPECT_EQ(tm.tmInternalLeading, k.internal) << k.face << " " << k.height;
   }
 }
 
@@ -150,6 +170,59 @@ TEST(TextOut, ColourAndOpaqueBackground) {
     }
   EXPECT_GT(red, 20);
   EXPECT_EQ(red + blue + other, e.cx * tm.tmHeight) << "the whole cell is painted";
+}
+
+// Shades come from the face's grey-scale table at its size, for every
+// quality but NONANTIALIASED_QUALITY, in the system's 16 levels: black on
+// white takes only the values of its ramp.
+TEST(TextOut, ShadesFollowTheFaceTableInSixteenLevels) {
+  const std::set<int> ramp = {255, 240, 233, 225, 217, 208, 199, 189, 178, 167, 154, 140, 124, 104, 77, 0};
+  struct Case { LONG height; BYTE quality; bool shaded; };
+  const Case cases[] = {{24, ANTIALIASED_QUALITY, true},
+                        {24, DEFAULT_QUALITY, true},
+                        {24, NONANTIALIASED_QUALITY, false},
+                        {16, ANTIALIASED_QUALITY, false}};
+  for (const Case& k : cases) {
+    Canvas c(120, 30);
+    Selected s(c.dc, make_font("Arial", k.height, 0, 0, k.quality));
+    SetBkMode(c.dc, TRANSPARENT);
+    TextOutA(c.dc, 2, 2, "Wave, sag 0@", 12);
+    std::set<int> seen;
+    for (int y = 0; y < c.h; ++y)
+      for (int x = 0; x < c.w; ++x) {
+        COLORREF p = GetPixel(c.dc, x, y);
+        EXPECT_EQ(GetRValue(p), GetBValue(p));
+        seen.insert(GetRValue(p));
+      }
+    for (int v : seen) EXPECT_TRUE(ramp.count(v)) << v << " at height " << k.height;
+    EXPECT_EQ(seen.size() > 2, k.shaded) << seen.size() << " levels at height " << k.height << ", quality " << int(k.quality);
+  }
+}
+
+// A shade blends towards what is below within the ink's own range.
+TEST(TextOut, ShadesOnAColouredGround) {
+  Canvas c(120, 30);
+  HBRUSH ground = CreateSolidBrush(RGB(128, 160, 96));
+  RECT all{0, 0, c.w, c.h};
+  FillRect(c.dc, &all, ground);
+  DeleteObject(ground);
+  Selected s(c.dc, make_font("Arial", 24, 0, 0, ANTIALIASED_QUALITY));
+  SetBkMode(c.dc, TRANSPARENT);
+  SetTextColor(c.dc, RGB(20, 40, 230));
+  TextOutA(c.dc, 2, 2, "Wave, sag 0@", 12);
+  // Each shade of this ink on this ground, from the lightest to the ink.
+  const std::set<COLORREF> shades = {
+      RGB(128, 160, 96),  RGB(121, 152, 151), RGB(118, 149, 161), RGB(115, 145, 170), RGB(111, 141, 177),
+      RGB(107, 137, 184), RGB(104, 133, 190), RGB(99, 128, 196),  RGB(95, 123, 201),  RGB(90, 118, 205),
+      RGB(84, 112, 210),  RGB(79, 105, 214),  RGB(72, 98, 219),   RGB(63, 88, 222),   RGB(52, 75, 226),
+      RGB(20, 40, 230)};
+  size_t kinds = 0;
+  std::set<COLORREF> seen;
+  for (int y = 0; y < c.h; ++y)
+    for (int x = 0; x < c.w; ++x) seen.insert(GetPixel(c.dc, x, y) & 0xFFFFFF);
+  for (COLORREF v : seen) kinds += shades.count(v);
+  EXPECT_EQ(kinds, seen.size());
+  EXPECT_GT(seen.size(), 8u);
 }
 
 TEST(TextOut, EscapementTurnsTheText) {

@@ -459,13 +459,79 @@ void add_poly(std::vector<std::vector<DP>>& polys, std::initializer_list<DP> pts
   if (area != 0) polys.push_back(std::move(p));
 }
 
-// The outline of a wide pen along device points, as the union of the
-// segment rectangles, the joins and (for open paths) the caps.
+// Round caps and joins fill the w x w box from w/2 before the point, so even
+// widths lean up and left. Up to width 32 the shape is the system's elliptic
+// region, measured: each width's rows give how far the row starts inside the
+// box, from the top row to the middle (the lower half mirrors it).
+constexpr char kRoundInsets[] = "010101002102100210031100321003210004211004321000532110053211000542210006432110006432110007532211000754321100075432110000864322110008653321100009654321110009754322110000:764332111000:7654321110000:8654322110000;87543321110000;97654322110000<976543221110000<986543321110000";
+
+void round_dot(Mask& m, int x, int y, int w) {
+  int left = x - w / 2, top = y - w / 2;
+  if (w > 32) {
+    disc(m, left + (w - 1) / 2.0, top + (w - 1) / 2.0, w / 2.0);
+    return;
+  }
+  size_t start = 0;
+  for (int k = 2; k < w; ++k) start += size_t(k + 1) / 2;
+  for (int r = 0; r < w; ++r) {
+    int inset = kRoundInsets[start + size_t(std::min(r, w - 1 - r))] - '0';
+    m.span(left + inset, left + w - inset, top + r);
+  }
+}
+
+// One segment of a wide pen: a quadrilateral on whole pixels. Slanted
+// segments put the rounded-down half of the width on the left of their
+// travel and the rounded-up half on the right, as the system's pens do;
+// axis-aligned ones are rectangles w wide from w/2 above or left of the line.
+// Its end faces are what the joins connect (a: left side, b: right side).
+struct Face { DP a, b; };
+struct Segment {
+  std::vector<DP> quad;
+  Face start, end;
+};
+
+bool segment_of(DP p1, DP p2, int w, bool cap1, bool cap2, Segment* seg) {
+  double dx = p2.x - p1.x, dy = p2.y - p1.y;
+  if (dx == 0 && dy == 0) return false;
+  DP off_a, off_b, ext1, ext2;
+  if (dx == 0 || dy == 0) {
+    double before = -double(w / 2), after = double(w - w / 2), sq = cap1 || cap2 ? double(w / 2) : 0;
+    double sx = dx > 0 ? 1 : dx < 0 ? -1 : 0, sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
+    if (dy == 0) off_a = {0, sx > 0 ? after : before}, off_b = {0, sx > 0 ? before : after};
+    else off_a = {sy > 0 ? before : after, 0}, off_b = {sy > 0 ? after : before, 0};
+    ext1 = cap1 ? DP{sx * sq, sy * sq} : DP{0, 0};
+    ext2 = cap2 ? DP{sx * sq, sy * sq} : DP{0, 0};
+  } else {
+    double len = std::hypot(dx, dy);
+    double wx = w * std::fabs(dy) / len, wy = w * std::fabs(dx) / len;
+    POINT narrow{round_half(wx / 2), round_half(wy / 2)}, wide{round_half((wx + 1) / 2), round_half((wy + 1) / 2)};
+    if (dx < 0) wide.y = -wide.y, narrow.y = -narrow.y;
+    if (dy < 0) {
+      std::swap(narrow, wide);
+      wide.x = -wide.x, narrow.x = -narrow.x;
+    }
+    off_a = {double(-narrow.x), double(narrow.y)}, off_b = {double(wide.x), double(-wide.y)};
+    ext1 = cap1 ? DP{double(narrow.y), double(narrow.x)} : DP{0, 0};
+    ext2 = cap2 ? DP{double(wide.y), double(wide.x)} : DP{0, 0};
+  }
+  DP s{p1.x - ext1.x, p1.y - ext1.y}, e{p2.x + ext2.x, p2.y + ext2.y};
+  seg->start = {{s.x + off_a.x, s.y + off_a.y}, {s.x + off_b.x, s.y + off_b.y}};
+  seg->end = {{e.x + off_a.x, e.y + off_a.y}, {e.x + off_b.x, e.y + off_b.y}};
+  seg->quad = {seg->start.a, seg->start.b, seg->end.b, seg->end.a};
+  return true;
+}
+
+// The outline of a wide pen along device points: the union of the segment
+// quadrilaterals, the joins and (for open paths) the caps, each filled by the
+// polygon rule on its own.
 void wide_path(Stroke& s, const std::vector<POINT>& in, bool closed) {
   std::vector<DP> p;
   for (const POINT& q : in)
     if (p.empty() || p.back().x != q.x || p.back().y != q.y) p.push_back({double(q.x), double(q.y)});
   if (closed && p.size() > 1 && p.front().x == p.back().x && p.front().y == p.back().y) p.pop_back();
+  // Wider than any surface is as wide as 2^20 pixels, which keeps the
+  // whole-pixel arithmetic within int.
+  int w = int(std::lround(std::min(s.width, double(1 << 20))));
   double hw = s.width / 2;
   double minx = 1e18, miny = 1e18, maxx = -1e18, maxy = -1e18;
   for (const DP& d : p) minx = std::min(minx, d.x), miny = std::min(miny, d.y), maxx = std::max(maxx, d.x), maxy = std::max(maxy, d.y);
@@ -477,56 +543,65 @@ void wide_path(Stroke& s, const std::vector<POINT>& in, bool closed) {
                            std::min<int>(cb.right, int(std::min(1e9, std::ceil(maxx + pad))) + 1),
                            std::min<int>(cb.bottom, int(std::min(1e9, std::ceil(maxy + pad))) + 1)))
     return;
-  std::vector<std::vector<DP>> polys;
+  auto fill = [&](std::initializer_list<DP> pts) {
+    std::vector<std::vector<DP>> one;
+    add_poly(one, pts);
+    scan_polygons(one, WINDING, m.y0, m.y0 + m.h, [&](int a, int b, int y) { m.span(a, b, y); });
+  };
+  bool square = s.cap == PS_ENDCAP_SQUARE, round_cap = s.cap == PS_ENDCAP_ROUND;
+  auto dot = [&](DP c) { round_dot(m, int(c.x), int(c.y), w); };
   if (p.size() == 1) {
-    if (s.cap == PS_ENDCAP_ROUND) disc(m, p[0].x, p[0].y, hw);
-    else if (s.cap == PS_ENDCAP_SQUARE)
-      add_poly(polys, {{p[0].x - hw, p[0].y - hw}, {p[0].x + hw, p[0].y - hw}, {p[0].x + hw, p[0].y + hw}, {p[0].x - hw, p[0].y + hw}});
+    if (round_cap) dot(p[0]);
+    else if (square) {
+      double lo = -double(w / 2), hi = lo + w;
+      fill({{p[0].x + lo, p[0].y + lo}, {p[0].x + hi, p[0].y + lo}, {p[0].x + hi, p[0].y + hi}, {p[0].x + lo, p[0].y + hi}});
+    }
   }
   size_t n = p.size(), segs = closed ? n : n - 1;
-  auto normal_of = [&](size_t i) {
-    DP a = p[i], b = p[(i + 1) % n];
-    double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
-    return DP{-dy / l, dx / l};
-  };
+  std::vector<Segment> sg(segs);
   for (size_t i = 0; n > 1 && i < segs; ++i) {
-    DP a = p[i], b = p[(i + 1) % n];
-    double dx = b.x - a.x, dy = b.y - a.y, l = std::hypot(dx, dy);
-    DP u{dx / l, dy / l}, nn{-u.y, u.x};
-    if (!closed && s.cap == PS_ENDCAP_SQUARE) {
-      // Square caps reach out by whole pixels.
-      double ext = std::floor(s.width / 2);
-      if (i == 0) a = {a.x - u.x * ext, a.y - u.y * ext};
-      if (i + 1 == segs) b = {b.x + u.x * ext, b.y + u.y * ext};
-    }
-    add_poly(polys, {{a.x + nn.x * hw, a.y + nn.y * hw}, {b.x + nn.x * hw, b.y + nn.y * hw},
-                     {b.x - nn.x * hw, b.y - nn.y * hw}, {a.x - nn.x * hw, a.y - nn.y * hw}});
+    segment_of(p[i], p[(i + 1) % n], w, !closed && square && i == 0, !closed && square && i + 1 == segs, &sg[i]);
+    const auto& q = sg[i].quad;
+    fill({q[0], q[1], q[2], q[3]});
   }
-  if (n > 1 && !closed && s.cap == PS_ENDCAP_ROUND) {
-    disc(m, p.front().x, p.front().y, hw);
-    disc(m, p.back().x, p.back().y, hw);
+  if (n > 1 && !closed && round_cap) {
+    dot(p.front());
+    dot(p.back());
   }
   size_t first_join = closed ? 0 : 1, last_join = closed ? n : n - 1;
   for (size_t v = first_join; n > 2 && v < last_join; ++v) {
-    size_t prev = (v + n - 1) % n;
-    DP c = p[v], n1 = normal_of(prev), n2 = normal_of(v);
+    const Segment& in_seg = sg[(v + segs - 1) % segs];
+    const Segment& out_seg = sg[v % segs];
+    DP c = p[v];
     if (s.join == PS_JOIN_ROUND) {
-      disc(m, c.x, c.y, hw);
+      dot(c);
       continue;
     }
-    for (int side = -1; side <= 1; side += 2) {
-      DP e1{c.x + side * n1.x * hw, c.y + side * n1.y * hw}, e2{c.x + side * n2.x * hw, c.y + side * n2.y * hw};
-      DP bis{n1.x + n2.x, n1.y + n2.y};
-      double bl = std::hypot(bis.x, bis.y), cos_half = bl / 2;
-      if (s.join == PS_JOIN_MITER && bl > 1e-9 && 1 / cos_half <= 10.0) {
-        DP mp{c.x + side * bis.x / bl * hw / cos_half, c.y + side * bis.y / bl * hw / cos_half};
-        add_poly(polys, {c, e1, mp, e2});
-      } else {
-        add_poly(polys, {c, e1, e2});
+    // The faces of slanted strokes miss the vertex by up to half a pixel;
+    // the triangles from each face to the vertex close that gap.
+    fill({c, in_seg.end.a, in_seg.end.b});
+    fill({c, out_seg.start.a, out_seg.start.b});
+    DP a = p[(v + n - 1) % n], b = p[(v + 1) % n];
+    double cross = (c.x - a.x) * (b.y - c.y) - (c.y - a.y) * (b.x - c.x);
+    if (cross == 0) continue;
+    // The outer corner: on the right of the travel (b) when the path turns
+    // clockwise on the screen.
+    bool right = cross > 0;
+    DP e1 = right ? in_seg.end.b : in_seg.end.a, e2 = right ? out_seg.start.b : out_seg.start.a;
+    if (s.join == PS_JOIN_MITER) {
+      // Where the outer edges of the two segments meet, within the limit of
+      // ten half widths.
+      DP d1{c.x - a.x, c.y - a.y}, d2{b.x - c.x, b.y - c.y};
+      double den = d1.x * d2.y - d1.y * d2.x;
+      double t = ((e2.x - e1.x) * d2.y - (e2.y - e1.y) * d2.x) / den;
+      DP mp{e1.x + t * d1.x, e1.y + t * d1.y};
+      if (std::hypot(mp.x - c.x, mp.y - c.y) <= 10.0 * hw) {
+        fill({c, e1, {double(round_half(mp.x)), double(round_half(mp.y))}, e2});
+        continue;
       }
     }
+    fill({c, e1, e2});
   }
-  scan_polygons(polys, WINDING, m.y0, m.y0 + m.h, [&](int a, int b, int y) { m.span(a, b, y); });
   for (int y = m.y0; y < m.y0 + m.h; ++y)
     for (int x = m.x0; x < m.x0 + m.w; ++x)
       if (m.get(x, y)) plot(s.t, x, y, s.pixel, s.rop);
@@ -635,7 +710,10 @@ struct Sweep {
 
 Sweep sweep_of(Dc* dc, const EllipseBox& e, POINT p1, POINT p2) {
   Sweep s;
-  double a1 = angle_of(e.cx, e.cy, p1.x, p1.y), a2 = angle_of(e.cx, e.cy, p2.x, p2.y);
+  // The radial lines start at the middle of the box, rounded down to a
+  // whole pixel.
+  double mx = std::floor(e.cx + 0.5), my = std::floor(e.cy + 0.5);
+  double a1 = angle_of(mx, my, p1.x, p1.y), a2 = angle_of(mx, my, p2.x, p2.y);
   if (dc->s.arc_dir == AD_CLOCKWISE) std::swap(a1, a2);
   double span = std::fmod(a2 - a1 + 4 * M_PI, 2 * M_PI);
   s.full = span < 1e-12;
@@ -644,17 +722,28 @@ Sweep sweep_of(Dc* dc, const EllipseBox& e, POINT p1, POINT p2) {
   return s;
 }
 
+// A point of the left half is the reflection through the centre of the
+// opposite point, as the system's symmetric outline has it.
 POINT on_ellipse(const EllipseBox& e, double a) {
-  return {round_half(e.cx + e.rx * std::cos(a)), round_half(e.cy - e.ry * std::sin(a))};
+  double c = std::cos(a), s = std::sin(a);
+  if (c < 0 || (c == 0 && s < 0)) {
+    POINT q{round_half(e.cx - e.rx * c), round_half(e.cy + e.ry * s)};
+    return {int(std::lround(2 * e.cx)) - q.x, int(std::lround(2 * e.cy)) - q.y};
+  }
+  return {round_half(e.cx + e.rx * c), round_half(e.cy - e.ry * s)};
 }
-
 enum class Shape { ellipse, arc, chord, pie };
 
 // The thin outline of the ellipse in a box: the curve sampled at every
 // column and every row, each sample rounded to its pixel.
 std::vector<POINT> ellipse_outline(const EllipseBox& e, RECT box, RECT cb) {
   std::vector<POINT> pts;
-  auto add = [&](double x, double y) { pts.push_back({round_half(x), round_half(y)}); };
+  // Each sample is rounded on the left and upper half and mirrored from there
+  // onto the other half, so the outline is symmetric as the system's is.
+  auto side = [](double v, double c) {
+    return v <= c ? round_half(v) : int(std::lround(2 * c)) - round_half(2 * c - v);
+  };
+  auto add = [&](double x, double y) { pts.push_back({side(x, e.cx), side(y, e.cy)}); };
   if (e.rx <= 0 || e.ry <= 0) {
     for (int y = std::max(box.top, cb.top); y < std::min(box.bottom, cb.bottom); ++y)
       for (int x = std::max(box.left, cb.left); x < std::min(box.right, cb.right); ++x) pts.push_back({x, y});
@@ -726,12 +815,19 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
   }
   if (!has_pen) return TRUE;
   if (wide) {
-    double hw = s.width / 2;
-    int pad = int(hw) + 2;
-    for (int y = std::max<int>(box.top - pad, cb.top); y < std::min<int>(box.bottom + pad, cb.bottom); ++y)
-      for (int x = std::max<int>(box.left - pad, cb.left); x < std::min<int>(box.right + pad, cb.right); ++x)
-        if (e.inside(x, y, hw - 0.5) && !e.inside(x, y, -hw - 0.5) && sw.contains(angle_of(e.cx, e.cy, x, y)))
-          plot(s.t, x, y, s.pixel, s.rop);
+    // The wide pen strokes the thin outline's pixels in order around the
+    // centre, as a path of its own: closed for the whole ellipse.
+    int pad = int(std::min(s.width, double(1 << 20))) + 2;
+    RECT near{cb.left - pad, cb.top - pad, cb.right + pad, cb.bottom + pad};
+    std::vector<std::pair<double, POINT>> ring;
+    for (const POINT& p : ellipse_outline(e, box, near)) {
+      double a = angle_of(e.cx, e.cy, p.x, p.y);
+      if (sw.contains(a)) ring.push_back({std::fmod(a - sw.start + 4 * M_PI, 2 * M_PI), p});
+    }
+    std::stable_sort(ring.begin(), ring.end(), [](const auto& u, const auto& v) { return u.first < v.first; });
+    std::vector<POINT> path;
+    for (const auto& r : ring) path.push_back(r.second);
+    if (!path.empty()) wide_path(s, path, sw.full);
   } else {
     for (const POINT& p : outline)
       if (sw.contains(angle_of(e.cx, e.cy, p.x, p.y))) plot(s.t, p.x, p.y, s.pixel, s.rop);

@@ -6,6 +6,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_GASP_H
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
@@ -128,7 +129,9 @@ FontFace* realise(Font* f) {
   bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
   ff->face = open_face(family, bold, italic);
   ff->family = family.find("Mono") != std::string::npos ? FF_MODERN : family.find("Serif") != std::string::npos ? FF_ROMAN : FF_SWISS;
-  ff->antialias = lf.lfQuality == ANTIALIASED_QUALITY || lf.lfQuality == 5 || lf.lfQuality == 6;
+  // Every quality but NONANTIALIASED_QUALITY lets the face's own table
+  // decide; the system's font smoothing is on by default.
+  ff->antialias = lf.lfQuality != NONANTIALIASED_QUALITY;
   ff->angle = lf.lfEscapement / 10.0 * M_PI / 180.0;
   TextMetrics& tm = ff->tm;
   tm.weight = lf.lfWeight ? lf.lfWeight : FW_NORMAL;
@@ -155,20 +158,21 @@ FontFace* realise(Font* f) {
   double cell = win_ascent + win_descent;
   // Heights beyond any screen are cut to a size FreeType renders at once.
   LONG h = lf.lfHeight == 0 ? 16 : std::clamp<LONG>(lf.lfHeight, -2048, 2048);
+  auto rounded = [](double v) { return int(std::floor(v + 0.5)); };
   if (h > 0) {
-    // A cell height: the em is what leaves the requested cell.
-    ff->em = h * upem / cell;
-    tm.ascent = int(std::lround(win_ascent * h / cell));
-    tm.descent = h - tm.ascent;
+    // A cell height: the whole em that leaves the requested cell, one less
+    // when rounding up would make the cell taller (measured).
+    int ppem = rounded(h * upem / cell);
+    if (rounded(ppem * cell / upem) > h) --ppem;
+    ff->em = std::max(1, ppem);
   } else {
     ff->em = -double(h);
-    tm.ascent = int(std::lround(win_ascent * ff->em / upem));
-    tm.descent = int(std::lround(win_descent * ff->em / upem));
   }
+  tm.ascent = rounded(win_ascent * ff->em / upem);
+  tm.descent = rounded(win_descent * ff->em / upem);
   double scale = ff->em / upem;
   tm.height = tm.ascent + tm.descent;
-  tm.internal = tm.height - int(std::lround(ff->em));
-  if (tm.internal < 0) tm.internal = 0;
+  tm.internal = std::max(0, rounded((cell - upem) * scale));
   double ext = line_gap - ((win_ascent + win_descent) - (hhea_asc + hhea_desc));
   tm.external = ext > 0 ? int(std::lround(ext * scale)) : 0;
   tm.ave = int(std::lround(avg * scale));
@@ -215,6 +219,32 @@ int char_advance(Font* f, char32_t c) {
   return adv;
 }
 
+// The system's shades (measured): coverage in levels 0 to 16 on one ramp,
+// level 1 drawing nothing. A level blends the ink towards what is below
+// within the range that the ramp gives this ink over black and over white.
+constexpr uint8_t kShadeRamp[17] = {0, 77, 104, 124, 140, 154, 167, 178, 189, 199, 208, 217, 225, 233, 240, 248, 255};
+
+int shade_level(int cover) { return cover < 31 ? 0 : (cover - 1) / 15; }
+
+int shade(int ink, int under, int level) {
+  if (under > ink) {
+    int over_white = kShadeRamp[16 - level] + (255 - kShadeRamp[16 - level]) * ink / 255;
+    return ink + (under - ink) * (over_white - ink) / (255 - ink);
+  }
+  if (under < ink) {
+    int over_black = kShadeRamp[level] * ink / 255;
+    return ink - (ink - under) * (ink - over_black) / ink;
+  }
+  return ink;
+}
+
+// Whether the face's grey-scale table asks for shades at this size (a face
+// without one is shaded at every size).
+bool gasp_grey(FontFace* ff) {
+  FT_Int flags = FT_Get_Gasp(ff->face, FT_UInt(std::max(0L, std::lround(ff->em))));
+  return flags == FT_GASP_NO_TABLE || (flags & FT_GASP_DO_GRAY);
+}
+
 // Glyphs from the baseline origin (device coordinates) along the escapement.
 void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int count) {
   FontFace* ff = f ? realise(f) : nullptr;
@@ -223,7 +253,7 @@ void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int coun
   int bpp = t.bmp->bpp;
   COLORREF ink = dc->s.text;
   uint32_t ink_pixel = colour_to_pixel(dc, bpp, ink);
-  bool blend = ff->antialias && bpp >= 16;
+  bool blend = ff->antialias && bpp >= 16 && gasp_grey(ff);
   double ux = std::cos(ff->angle), uy = -std::sin(ff->angle);
   double pen = 0;
   for (int i = 0; i < count; ++i) {
@@ -232,6 +262,9 @@ void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int coun
     FT_Int32 flags = FT_LOAD_RENDER | (blend ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME);
     if (!FT_Load_Char(ff->face, text[i], flags)) {
       FT_GlyphSlot g = ff->face->glyph;
+      // Upright text moves on by the advance of the glyph as it is drawn
+      // (hinted for black and white, which may differ from the extents).
+      if (ff->angle == 0) adv = int((g->advance.x + 32) >> 6);
       FT_Bitmap& b = g->bitmap;
       int ox = int(std::lround(x + pen * ux)) + g->bitmap_left;
       int oy = int(std::lround(y + pen * uy)) - g->bitmap_top;
@@ -239,10 +272,11 @@ void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int coun
         const unsigned char* row = b.buffer + ptrdiff_t(r) * b.pitch;
         for (unsigned c = 0; c < b.width; ++c) {
           int cover = b.pixel_mode == FT_PIXEL_MODE_MONO ? (((row[c >> 3] >> (7 - (c & 7))) & 1) ? 255 : 0) : row[c];
-          if (cover == 0) continue;
+          int level = blend ? shade_level(cover) : 0;
+          if (blend ? level == 0 : cover < 128) continue;
           int px = ox + int(c), py = oy + int(r);
-          if (!blend || cover == 255) {
-            if (blend || cover >= 128) plot(t, px, py, ink_pixel, R2_COPYPEN);
+          if (!blend || level == 16) {
+            plot(t, px, py, ink_pixel, R2_COPYPEN);
             continue;
           }
           int bx = px + t.ox, by = py + t.oy;
@@ -250,9 +284,8 @@ void draw_text_run(Dc* dc, Font* f, int x, int y, const char32_t* text, int coun
           for (const RECT& rc : t.clip) inside = inside || (bx >= rc.left && bx < rc.right && by >= rc.top && by < rc.bottom);
           if (!inside) continue;
           COLORREF under = pixel_to_colour(bpp, t.bmp->get(bx, by), t.bmp);
-          auto mix = [&](int a, int b2) { return (a * cover + b2 * (255 - cover) + 127) / 255; };
-          COLORREF out = RGB(mix(GetRValue(ink), GetRValue(under)), mix(GetGValue(ink), GetGValue(under)),
-                             mix(GetBValue(ink), GetBValue(under)));
+          COLORREF out = RGB(shade(GetRValue(ink), GetRValue(under), level), shade(GetGValue(ink), GetGValue(under), level),
+                             shade(GetBValue(ink), GetBValue(under), level));
           t.bmp->set(bx, by, colour_to_pixel(dc, bpp, out));
         }
       }
