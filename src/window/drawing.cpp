@@ -95,6 +95,27 @@ void fill_rect(DeviceState* d, int32_t x, int32_t y, int32_t w, int32_t h) {
   host::DeleteObject(brush);
 }
 
+// The one-pixel ellipse of a wide round-capped pen is its dot. A GDI may
+// stroke that ellipse with the pen's join and draw nothing unless the join
+// is round (Wine's does), so the dot takes a round-join pen whatever the
+// current join.
+void round_dot(DeviceState* d, host::POINT p) {
+  WindowRecord* w = d->window;
+  const uint32_t style = pen_style_for(1, 1);
+  if (style == w->pen_style || d->line_width < 1) {
+    host::Ellipse(w->dc, p.x, p.y, p.x + 1, p.y + 1);
+    return;
+  }
+  const host::LOGBRUSH brush{host::BS_SOLID, w->colour_ref, 0};
+  host::HPEN pen = host::ExtCreatePen(style, static_cast<host::DWORD>(d->line_width), &brush, 0, nullptr);
+  host::HGDIOBJ old = pen ? host::SelectObject(w->dc, pen) : nullptr;
+  host::Ellipse(w->dc, p.x, p.y, p.x + 1, p.y + 1);
+  if (pen) {
+    host::SelectObject(w->dc, old);
+    host::DeleteObject(pen);
+  }
+}
+
 void draw_points(DeviceState* d, int n) {
   WindowRecord* w = d->window;
   if (n <= 0 || (n == 1 && w->pen_only)) return;
@@ -114,7 +135,7 @@ void draw_points(DeviceState* d, int n) {
   if (lw == 1 || d->cap_style == 0) {
     host::SetPixel(w->dc, p.x, p.y, w->colour_ref);
   } else if (d->cap_style == 1) {
-    host::Ellipse(w->dc, p.x, p.y, p.x + 1, p.y + 1);
+    round_dot(d, p);
   } else {
     const int32_t h = lw / 2;
     fill_rect(d, gdi_coord(int64_t{p.x} - h), gdi_coord(int64_t{p.y} - h), lw, lw);
