@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <zlib.h>
 
 #include "frame/text.h"
+#include "frame/zlib_stream.h"
 #include "host/host.h"
 #include "tordll.h"
 
@@ -298,26 +298,16 @@ void write(PdfState& s, const void* bytes, int64_t n) {
 }
 
 uint8_t* deflate_block(const uint8_t* data, int64_t n, int64_t* out_length) {
-  const int64_t bound = n + n / 100 + 13;
-  if (n < 0 || bound > 0x7fffffff) return nullptr;
-  uint8_t* out = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bound)));
+  if (n < 0 || n > 0x7fffffff - n / 100 - 13) return nullptr;
+  const size_t capacity = zlib_stream_bound(static_cast<size_t>(n));
+  uint8_t* out = static_cast<uint8_t*>(std::malloc(capacity));
   if (!out) return nullptr;
-  z_stream z{};
-  if (deflateInit_(&z, Z_DEFAULT_COMPRESSION, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
+  size_t length = 0;
+  if (zlib_compress(data, static_cast<size_t>(n), out, capacity, &length) != kZlibOk || length > 0x7fffffff) {
     std::free(out);
     return nullptr;
   }
-  static const uint8_t empty = 0;
-  z.next_in = const_cast<Bytef*>(data ? data : &empty);
-  z.avail_in = static_cast<uInt>(n);
-  z.next_out = out;
-  z.avail_out = static_cast<uInt>(bound);
-  int rc = deflate(&z, Z_FINISH);
-  *out_length = static_cast<int64_t>(z.total_out);
-  if (deflateEnd(&z) != Z_OK || rc != Z_STREAM_END) {
-    std::free(out);
-    return nullptr;
-  }
+  *out_length = static_cast<int64_t>(length);
   return out;
 }
 
