@@ -1,7 +1,12 @@
 // PNG reader: every colour type and bit depth, tRNS opacity, bKGD
 // composition, the five filters and Adam7 interlacing. The image data are
-// collected from the IDAT chunks and inflated one filtered row at a time.
+// collected from the IDAT chunks and inflated in one call where libdeflate
+// is built in and the image is not too large, else one filtered row at a
+// time with zlib.
 #include <zlib.h>
+#if TOR_USE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,6 +66,8 @@ struct PngReader {
   z_stream z{};
   uint32_t adler = 1;               // of the rows inflated so far
   bool bad_header = false;          // a zlib header that zlib refuses
+  uint8_t* whole = nullptr;         // every filtered row, when inflated at once
+  size_t whole_at = 0;              // the next row in it
 
   ~PngReader() {
     std::free(idat);
@@ -69,6 +76,7 @@ struct PngReader {
     std::free(rgb);
     std::free(opacity);
     std::free(scratch);
+    std::free(whole);
     if (own_image) free_image(image);
   }
 
@@ -78,6 +86,7 @@ struct PngReader {
   int read_header();
   int read_chunks();
   void start_stream();
+  bool inflate_whole();
   int inflate_row(int64_t stride, bool* ended, bool* full);
   void unfilter(int64_t bytes);
   void convert(int32_t n);
@@ -185,10 +194,55 @@ void PngReader::start_stream() {
   z.avail_in = dry ? 0 : static_cast<uInt>(n);
 }
 
+// Pictures whose filtered rows take more than this are inflated a row at a
+// time: above it the rows held at once would come near doubling what the
+// reader and the picture it fills take.
+constexpr size_t kWholeImageLimit = size_t{64} << 20;
+
+// Inflates every filtered row in one call, when the stream is sound and
+// gives exactly the rows the header asks for. Anything else (a damaged or
+// short stream, no memory, a picture past the limit) returns false and is
+// left to the row-at-a-time path, whose statuses and partial pictures are
+// the reader's behaviour for such data.
+bool PngReader::inflate_whole() {
+#if TOR_USE_LIBDEFLATE
+  uint64_t total = 0;
+  if (!interlace) {
+    total = static_cast<uint64_t>(height) * static_cast<uint64_t>(row_bytes(width) + 1);
+  } else {
+    for (const auto& pass : kAdam7) {
+      if (width <= pass[0] || height <= pass[2]) continue;
+      const int64_t pw = (width - pass[0] + pass[1] - 1) / pass[1];
+      const int64_t ph = (height - pass[2] + pass[3] - 1) / pass[3];
+      total += static_cast<uint64_t>(ph) * static_cast<uint64_t>(row_bytes(pw) + 1);
+    }
+  }
+  if (total == 0 || total > kWholeImageLimit) return false;
+  whole = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(total)));
+  libdeflate_decompressor* d = whole ? libdeflate_alloc_decompressor() : nullptr;
+  const bool done = d && libdeflate_zlib_decompress(d, idat, idat_length, whole, static_cast<size_t>(total),
+                                                    nullptr) == LIBDEFLATE_SUCCESS;
+  if (d) libdeflate_free_decompressor(d);
+  if (!done) {
+    std::free(whole);
+    whole = nullptr;
+  }
+  return done;
+#else
+  return false;
+#endif
+}
+
 // Inflates one filtered row; an inflate error gives -4. *ended turns true
 // when the stream ended or ran dry, and a row that could not be filled is
 // padded with zeros (*full false).
 int PngReader::inflate_row(int64_t stride, bool* ended, bool* full) {
+  if (whole) {
+    std::memcpy(row, whole + whole_at, static_cast<size_t>(stride));
+    whole_at += static_cast<size_t>(stride);
+    *full = true;
+    return kReadOk;
+  }
   if (bad_header) return kCorruptData;
   z.next_out = row;
   z.avail_out = static_cast<uInt>(stride);
@@ -498,10 +552,15 @@ int PngReader::read() {
   scratch = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * 3));
   if (!row || !previous || !rgb || !opacity || !scratch) return kReadNoMemory;
 
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return kInflateInitFailed;
-  start_stream();
-  int result = interlace ? decode_interlaced() : decode_rows();
-  if (inflateEnd(&z) != Z_OK && result == kReadOk) result = kInflateEndFailed;
+  int result;
+  if (inflate_whole()) {
+    result = interlace ? decode_interlaced() : decode_rows();
+  } else {
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return kInflateInitFailed;
+    start_stream();
+    result = interlace ? decode_interlaced() : decode_rows();
+    if (inflateEnd(&z) != Z_OK && result == kReadOk) result = kInflateEndFailed;
+  }
   if (result == kReadOk && bad_index) result = kBadPaletteIndex;
   return result;
 }
