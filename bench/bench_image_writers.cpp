@@ -92,6 +92,7 @@ void BM_PlotToPngFile(benchmark::State& state) {
   }
   finish(state, status, "bench_plot_file.png");
   state.SetItemsProcessed(state.iterations() * w * h);
+  bench::draw_standard_plot();  // the raster the other benchmarks write
 }
 BENCHMARK(BM_PlotToPngFile)->Args({853, 603})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 

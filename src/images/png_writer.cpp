@@ -64,19 +64,18 @@ constexpr size_t kStripBytes = 64 * 1024;
 // that bound). The compressor's state failing to come is what a failing
 // deflateInit_ means, a stream that does not fit what an unfinished
 // deflate means.
-template <class RowAt>
-int compress_rows(RowAt row_at, size_t row_bytes, size_t rows, uint8_t* area, uint8_t** data, size_t* length,
+// `row_into(y, to)` puts row y at `to` (false when it cannot be fetched).
+template <class RowInto>
+int compress_rows(RowInto row_into, size_t row_bytes, size_t rows, uint8_t* area, uint8_t** data, size_t* length,
                   uint8_t** extra) {
   *data = *extra = nullptr;
   *length = 0;
   const size_t size = filtered_size(row_bytes, rows);
   uint8_t* filtered = area;
   for (size_t y = 0; y < rows; ++y) {
-    const uint8_t* row = row_at(y);
-    if (!row) return kStatusNoPicture;
     uint8_t* to = filtered + y * (row_bytes + 1);
     to[0] = 0;
-    std::memcpy(to + 1, row, row_bytes);
+    if (!row_into(y, to + 1)) return kStatusNoPicture;
   }
   uint8_t* compressed = area + size;
   size_t capacity = output_area(size);
@@ -196,7 +195,8 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
   const size_t rows = static_cast<size_t>(b.height);
   const size_t row_bytes = static_cast<size_t>(b.width) * (true_colour_file ? 3 : 1);
   const size_t area = work_area(filtered_size(row_bytes, rows));
-  const size_t strip = std::clamp<size_t>(kStripBytes / row_bytes, 1, rows);
+  // (Whole-buffer compression fetches each row into the work area itself.)
+  const size_t strip = TOR_USE_LIBDEFLATE ? 0 : std::clamp<size_t>(kStripBytes / row_bytes, 1, rows);
   int status;
   if (true_colour_file) {
     pixels = static_cast<uint8_t*>(std::malloc(strip * row_bytes + area));
@@ -232,6 +232,23 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
   uint8_t* idat = nullptr;
   uint8_t* extra = nullptr;
   size_t idat_length = 0;
+#if TOR_USE_LIBDEFLATE
+  // Each row goes straight to its place among the filtered rows.
+  if (true_colour_file) {
+    status = compress_rows(
+        [&](size_t y, uint8_t* to) {
+          return fetch_rows(r.device_code, b, true, static_cast<int32_t>(y), 1, to) == kStatusOk;
+        },
+        row_bytes, rows, held_end, &idat, &idat_length, &extra);
+  } else {
+    status = compress_rows(
+        [&](size_t y, uint8_t* to) {
+          std::memcpy(to, pixels + y * row_bytes, row_bytes);
+          return true;
+        },
+        row_bytes, rows, held_end, &idat, &idat_length, &extra);
+  }
+#else
   if (true_colour_file) {
     size_t first = 0, held = 0;  // rows [first, first + held) are in the strip
     auto row_at = [&](size_t y) -> uint8_t* {
@@ -248,6 +265,7 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
     status = compress_rows([&](size_t y) { return pixels + y * row_bytes; }, row_bytes, rows, held_end, &idat,
                            &idat_length, &extra);
   }
+#endif
   if (status == kStatusOk) put_chunk(out, "IDAT", idat, idat_length);
   std::free(extra);
   std::free(pixels);
