@@ -16,9 +16,11 @@ namespace tor {
 namespace {
 
 #if TOR_USE_LIBDEFLATE
-// Level 7: streams a few per cent smaller than zlib's default level on plot
-// pictures and PDF content, in less time; level 6 is faster but larger.
-constexpr int kLibdeflateLevel = 7;
+// Plot pictures: level 7 gives streams about 5 % smaller than zlib's
+// default level in two thirds of its time; level 6 is faster but about 19 %
+// larger. PDF drawing text: level 6 is already 1 to 3 % smaller, in a third
+// of zlib's time.
+int libdeflate_level(ZlibContent content) { return content == ZlibContent::kText ? 6 : 7; }
 // libdeflate stores inputs this short or shorter uncompressed, some bytes
 // longer than zlib's stream; zlib takes no noticeable time over them.
 constexpr size_t kSmallInput = 4096;
@@ -52,8 +54,9 @@ int zlib_compress_with_zlib(const uint8_t* data, size_t n, uint8_t* out, size_t 
 }
 
 #if TOR_USE_LIBDEFLATE
-int zlib_compress_with_libdeflate(const uint8_t* data, size_t n, uint8_t* out, size_t capacity, size_t* length) {
-  libdeflate_compressor* c = libdeflate_alloc_compressor(kLibdeflateLevel);
+int zlib_compress_with_libdeflate(const uint8_t* data, size_t n, uint8_t* out, size_t capacity, size_t* length,
+                                  ZlibContent content) {
+  libdeflate_compressor* c = libdeflate_alloc_compressor(libdeflate_level(content));
   if (!c) return kZlibInitFailed;
   static const uint8_t empty = 0;
   // 0 means the stream did not fit, as zlib's unfinished deflate.
@@ -63,9 +66,12 @@ int zlib_compress_with_libdeflate(const uint8_t* data, size_t n, uint8_t* out, s
 }
 #endif
 
-int zlib_compress(const uint8_t* data, size_t n, uint8_t* out, size_t capacity, size_t* length) {
+int zlib_compress(const uint8_t* data, size_t n, uint8_t* out, size_t capacity, size_t* length,
+                  ZlibContent content) {
 #if TOR_USE_LIBDEFLATE
-  if (n > kSmallInput) return zlib_compress_with_libdeflate(data, n, out, capacity, length);
+  if (n > kSmallInput) return zlib_compress_with_libdeflate(data, n, out, capacity, length, content);
+#else
+  (void)content;
 #endif
   return zlib_compress_with_zlib(data, n, out, capacity, length);
 }

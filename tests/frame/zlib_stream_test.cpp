@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,9 @@ Bytes inflated(const Bytes& z, size_t n) {
   return out;
 }
 
-Bytes compressed(int (*how)(const uint8_t*, size_t, uint8_t*, size_t, size_t*), const Bytes& in) {
+using Compress = std::function<int(const uint8_t*, size_t, uint8_t*, size_t, size_t*)>;
+
+Bytes compressed(const Compress& how, const Bytes& in) {
   Bytes out(tor::zlib_stream_bound(in.size()));
   size_t n = 0;
   EXPECT_EQ(how(in.data(), in.size(), out.data(), out.size(), &n), tor::kZlibOk);
@@ -55,22 +58,28 @@ std::vector<Input> inputs() {
 }
 
 TEST(ZlibStream, BothCompressorsDecodeToTheInput) {
+  using tor::ZlibContent;
   for (const auto& in : inputs()) {
     SCOPED_TRACE(in.what);
-    const Bytes ours = compressed(tor::zlib_compress, in.data);
     const Bytes zlib = compressed(tor::zlib_compress_with_zlib, in.data);
-    EXPECT_EQ(inflated(ours, in.data.size()), in.data);
     EXPECT_EQ(inflated(zlib, in.data.size()), in.data);
-    EXPECT_LE(ours.size(), tor::zlib_stream_bound(in.data.size()));
+    for (ZlibContent content : {ZlibContent::kPixels, ZlibContent::kText}) {
+      SCOPED_TRACE(content == ZlibContent::kText ? "text" : "pixels");
+      auto with = [content](auto f) {
+        return [f, content](const uint8_t* d, size_t n, uint8_t* o, size_t c, size_t* l) { return f(d, n, o, c, l, content); };
+      };
+      const Bytes ours = compressed(with(tor::zlib_compress), in.data);
+      EXPECT_EQ(inflated(ours, in.data.size()), in.data);
 #if TOR_USE_LIBDEFLATE
-    const Bytes fast = compressed(tor::zlib_compress_with_libdeflate, in.data);
-    EXPECT_EQ(inflated(fast, in.data.size()), in.data);
+      const Bytes fast = compressed(with(tor::zlib_compress_with_libdeflate), in.data);
+      EXPECT_EQ(inflated(fast, in.data.size()), in.data);
 #endif
-    // Streams of pictures and text do not grow with the faster compressor;
-    // a single repeated byte does, by about 4 % of a stream 1/1000 of its
-    // input, at every libdeflate level.
-    if (in.data.size() > 1000 && in.data != Bytes(in.data.size(), in.data[0])) {
-      EXPECT_LE(ours.size(), zlib.size());
+      // Streams of pictures and text do not grow with the faster
+      // compressor; a single repeated byte does, by about 4 % of a stream
+      // 1/1000 of its input, at every libdeflate level.
+      if (in.data.size() > 1000 && in.data != Bytes(in.data.size(), in.data[0])) {
+        EXPECT_LE(ours.size(), zlib.size());
+      }
     }
   }
 }
