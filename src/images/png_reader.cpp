@@ -58,6 +58,7 @@ struct PngReader {
   size_t idat_length = 0, idat_capacity = 0;
   uint8_t* row = nullptr;           // filtered row being inflated, filter byte first
   uint8_t* previous = nullptr;      // the unfiltered row above
+  uint8_t* row_buffers[2] = {};     // what row and previous point into, unless into `whole`
   uint8_t* rgb = nullptr;
   uint8_t* opacity = nullptr;
   uint8_t* scratch = nullptr;
@@ -71,8 +72,8 @@ struct PngReader {
 
   ~PngReader() {
     std::free(idat);
-    std::free(row);
-    std::free(previous);
+    std::free(row_buffers[0]);
+    std::free(row_buffers[1]);
     std::free(rgb);
     std::free(opacity);
     std::free(scratch);
@@ -238,7 +239,8 @@ bool PngReader::inflate_whole() {
 // padded with zeros (*full false).
 int PngReader::inflate_row(int64_t stride, bool* ended, bool* full) {
   if (whole) {
-    std::memcpy(row, whole + whole_at, static_cast<size_t>(stride));
+    // Unfiltered where it lies: the row above stays in place for the next.
+    row = whole + whole_at;
     whole_at += static_cast<size_t>(stride);
     *full = true;
     return kReadOk;
@@ -282,12 +284,19 @@ inline uint8_t paeth(int a, int b, int c) {
   return static_cast<uint8_t>(value);
 }
 
-// The Up filter, eight bytes at a time: each byte adds modulo 256 without
-// carrying into its neighbour (the low seven bits add, the top bit is the
-// exclusive or).
+// The Up filter, sixteen bytes at a time in SSE2, then eight at a time:
+// each byte adds modulo 256 without carrying into its neighbour (the low
+// seven bits add, the top bit is the exclusive or).
 void add_up(uint8_t* r, const uint8_t* up, int64_t bytes) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kTop = 0x8080808080808080ull;
   int64_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i), _mm_add_epi8(a, b));
+  }
+#endif
   for (; i + 8 <= bytes; i += 8) {
     uint64_t a, b;
     std::memcpy(&a, r + i, 8);
@@ -496,6 +505,9 @@ int PngReader::decode_interlaced() {
     const int32_t pw = (width - cs + cstep - 1) / cstep;
     const int32_t ph = (height - rs + rstep - 1) / rstep;
     const int64_t bytes = row_bytes(pw);
+    // A fresh zero row: in `whole` the row above is the last of the pass
+    // before, which may be shorter than this pass's rows.
+    if (whole) previous = row_buffers[1];
     std::memset(previous, 0, static_cast<size_t>(bytes) + 1);
     for (int32_t j = 0; j < ph; ++j) {
       if (inflate_row(bytes + 1, &ended, &full) != kReadOk) {
@@ -545,8 +557,8 @@ int PngReader::read() {
     }
   }
   const int64_t stride = row_bytes(width) + 1;
-  row = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
-  previous = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
+  row = row_buffers[0] = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
+  previous = row_buffers[1] = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
   rgb = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * 3));
   opacity = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width)));
   scratch = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * 3));
