@@ -21,8 +21,9 @@ namespace {
 // larger. PDF drawing text: level 6 is already 1 to 3 % smaller, in a third
 // of zlib's time.
 int libdeflate_level(ZlibContent content) { return content == ZlibContent::kText ? 6 : 7; }
-// libdeflate stores inputs this short or shorter uncompressed, some bytes
-// longer than zlib's stream; zlib takes no noticeable time over them.
+// On inputs this short libdeflate's streams come out a few bytes longer
+// than zlib's (the shortest it stores uncompressed); zlib takes no
+// noticeable time over them.
 constexpr size_t kSmallInput = 4096;
 #endif
 
@@ -37,7 +38,8 @@ size_t zlib_stream_bound(size_t n) {
 }
 
 int zlib_compress_with_zlib(const uint8_t* data, size_t n, uint8_t* out, size_t capacity, size_t* length) {
-  if (n > UINT_MAX || capacity > UINT_MAX) return kZlibFailed;
+  if (n > UINT_MAX) return kZlibFailed;
+  capacity = std::min<size_t>(capacity, UINT_MAX);
   z_stream z{};
   if (deflateInit_(&z, Z_DEFAULT_COMPRESSION, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK)
     return kZlibInitFailed;
