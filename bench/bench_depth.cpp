@@ -62,6 +62,25 @@ void BM_PolygonStore(benchmark::State& state) {
 }
 BENCHMARK(BM_PolygonStore)->Unit(benchmark::kMillisecond);
 
+// The sort alone (qqsini mode 2) of the same million keys, stored once.
+void BM_PolygonStoreSort(benchmark::State& state) {
+  const int n = 1000000;
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  float xs[4] = {0, 1, 1, 0}, ys[4] = {0, 0, 1, 1};
+  int io = 0;
+  qqsini(0, n, &io);
+  for (int i = 0; i < n; ++i) {
+    float key = u(rng);
+    int status;
+    qqsput2(xs, ys, 4, &key, 1.0f, i, &status);
+  }
+  for (auto _ : state) qqsini(2, 0, &io);
+  qqsini(1, 0, &io);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_PolygonStoreSort)->Unit(benchmark::kMillisecond);
+
 // A million seed tests among `lines` stored streamlines, spaced d apart as
 // the method spaces them: the domain grows with the lines, so the cells
 // hold as many points whatever the count. Candidates are spread over the

@@ -78,6 +78,24 @@ void BM_PngMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_PngMemory)->Unit(benchmark::kMillisecond);
 
+// The main job end to end: the standard plot drawn at w x h through the
+// exported routines (raster opened and released each time) and written by
+// qqppng to a file. Against cairo doing the same in bench/compare.
+void BM_PlotToPngFile(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  int device = -101, order = 1, pw = w, ph = -h, count = 0, status = 0;
+  std::vector<int> table = palette_table();
+  for (auto _ : state) {
+    bench::draw_standard_plot(w, h);
+    qqppng(const_cast<char*>("bench_plot_file.png"), &device, &order, &pw, &ph, table.data(), &count, &status);
+    qqvfin();
+  }
+  finish(state, status, "bench_plot_file.png");
+  state.SetItemsProcessed(state.iterations() * w * h);
+  bench::draw_standard_plot();  // the raster the other benchmarks write
+}
+BENCHMARK(BM_PlotToPngFile)->Args({853, 603})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
 #ifdef TOR_BENCH_LIBPNG
 // libpng on the same picture: the block fetched the same way, then rows
 // with filter None at the default zlib level. Argument 0 keeps one block

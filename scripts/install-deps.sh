@@ -29,6 +29,7 @@ PACKAGES=(
   gfortran gfortran-mingw-w64-i686
   # The 64-bit Windows DLL: its toolchain (zlib is in libz-mingw-w64-dev), 64-bit Wine and the Mesa its OpenGL uses.
   g++-mingw-w64-x86-64 mingw-w64-x86-64-dev wine64 libgl1 libgl1-mesa-dri libglx-mesa0
+  libdeflate-dev
 )
 
 missing=()

@@ -368,6 +368,81 @@ void BM_Tiff_peer(benchmark::State& state) {
 }
 BENCHMARK(BM_Tiff_peer)->Unit(benchmark::kMillisecond);
 
+// The standard plot through cairo: pixel centres, no antialiasing, width 1,
+// as our raster draws it; symbols 1 to 4 are the octagon, triangle, plus and
+// cross outlines of half-size size / 2.
+struct CairoPainter {
+  cairo_t* cr;
+  void colour(int r, int g, int b) { cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0); }
+  void line(int x0, int y0, int x1, int y1) {
+    cairo_move_to(cr, x0 + 0.5, y0 + 0.5);
+    cairo_line_to(cr, x1 + 0.5, y1 + 0.5);
+    cairo_stroke(cr);
+  }
+  void bar(int x0, int y0, int x1, int y1, int r, int g, int b) {
+    colour(r, g, b);
+    cairo_rectangle(cr, x0, y0, x1 - x0 + 1, y1 - y0 + 1);
+    cairo_fill(cr);
+  }
+  void polyline(const int* xs, const int* ys, int n) {
+    cairo_move_to(cr, xs[0] + 0.5, ys[0] + 0.5);
+    for (int i = 1; i < n; ++i) cairo_line_to(cr, xs[i] + 0.5, ys[i] + 0.5);
+    cairo_stroke(cr);
+  }
+  void symbol(int kind, int x, int y, int size) {
+    const double cx = x + 0.5, cy = y + 0.5, q = size / 2;
+    switch (kind) {
+      case 1:
+        for (int i = 0; i < 8; ++i) {
+          const double a = (i + 0.5) * 3.14159265358979 / 4;
+          (i ? cairo_line_to : cairo_move_to)(cr, cx + q * std::cos(a), cy + q * std::sin(a));
+        }
+        cairo_close_path(cr);
+        break;
+      case 2:
+        cairo_move_to(cr, cx - q, cy + q);
+        cairo_line_to(cr, cx + q, cy + q);
+        cairo_line_to(cr, cx, cy - q);
+        cairo_close_path(cr);
+        break;
+      case 3:
+        cairo_move_to(cr, cx - q, cy);
+        cairo_line_to(cr, cx + q, cy);
+        cairo_move_to(cr, cx, cy - q);
+        cairo_line_to(cr, cx, cy + q);
+        break;
+      default:
+        cairo_move_to(cr, cx - q, cy - q);
+        cairo_line_to(cr, cx + q, cy + q);
+        cairo_move_to(cr, cx - q, cy + q);
+        cairo_line_to(cr, cx + q, cy - q);
+    }
+    cairo_stroke(cr);
+  }
+};
+
+// BM_PlotToPngFile of bench_image_writers: a new surface, the plot on
+// white, cairo_surface_write_to_png, the surface released.
+void BM_PlotToPngFile_peer(benchmark::State& state) {
+  const int w = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    cairo_set_line_width(cr, 1.0);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    CairoPainter p{cr};
+    bench::paint_standard_plot(p, w, h);
+    cairo_surface_write_to_png(surface, "bench_plot_file_peer.png");
+    cairo_destroy(cr);
+    cairo_surface_destroy(surface);
+  }
+  state.counters["bytes"] = static_cast<double>(file_size("bench_plot_file_peer.png"));
+  state.SetItemsProcessed(state.iterations() * w * h);
+}
+BENCHMARK(BM_PlotToPngFile_peer)->Args({853, 603})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

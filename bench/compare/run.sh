@@ -27,7 +27,7 @@ run() {  # program filter name round
 # the median of the rounds.
 for round in $(seq 1 "$repeats"); do
   run bench/bench_raster 'BM_W' raster "$round"
-  run bench/bench_image_writers 'BM_Png/-101|BM_Libpng/1|BM_Gif$|BM_Tiff/-101' writers "$round"
+  run bench/bench_image_writers 'BM_Png/-101|BM_Libpng/1|BM_Gif$|BM_Tiff/-101|BM_PlotToPngFile' writers "$round"
   run bench/bench_image_readers 'BM_tordll_(png|gif|tiff_lzw)$|BM_lib|BM_giflib' readers "$round"
   run bench/bench_depth 'BM_Delaunay/(100000|1000000)|BM_PolygonStore' depth "$round"
   run bench/bench_pdf 'compress:1/memory:0' pdf "$round"

@@ -31,20 +31,22 @@ rows = [
     ("W1 thin polylines", "BM_W1_Thin", "BM_W1_Thin_peer", 0.5, "cairo"),
     ("W2 antialiased polylines", "BM_W2_Antialiased", "BM_W2_Antialiased_peer", 0.5, "cairo"),
     ("W3 width 6, round join, square cap", "BM_W3_Width6RoundSquare", "BM_W3_Width6RoundSquare_peer", 0.5, "cairo"),
-    ("W4 filled quadrilaterals", "BM_W4_Quadrilaterals", "BM_W4_Quadrilaterals_peer", 0.5, "cairo"),
+    ("W4 filled quadrilaterals", "BM_W4_Quadrilaterals", "BM_W4_Quadrilaterals_peer", 0.25, "cairo"),
     ("W5 symbol 21 (disc)", "BM_W5_Symbol21", "BM_W5_Symbol21_peer", 0.5, "cairo"),
     ("W6 symbol 15 (circle)", "BM_W6_Symbol15", "BM_W6_Symbol15_peer", 0.5, "cairo"),
-    ("PNG encode (filter None, level -1)", "BM_Png/-101", "BM_Libpng/1", 1.0, "libpng"),
+    ("PNG encode (filter None, level -1)", "BM_Png/-101", "BM_Libpng/1", 0.65, "libpng"),
     ("GIF encode (peer quantises too)", "BM_Gif", "BM_Gif_quantise_peer", 1.0, "giflib"),
     ("GIF encode (peer given the indices)", "BM_Gif", "BM_Gif_peer", None, "giflib"),
     ("TIFF encode (RGB, none)", "BM_Tiff/-101/256", "BM_Tiff_peer", 1.0, "libtiff"),
-    ("PNG decode", "BM_tordll_png", "BM_libpng", 1.0, "libpng"),
+    ("PNG decode", "BM_tordll_png", "BM_libpng", 0.7, "libpng"),
     ("GIF decode", "BM_tordll_gif", "BM_giflib", 1.0, "giflib"),
     ("TIFF LZW decode", "BM_tordll_tiff_lzw", "BM_libtiff_lzw", 1.0, "libtiff"),
     ("qqdlau 100,000 points", "BM_Delaunay/100000", "BM_Delaunay_peer/100000", 3.0, "qhull"),
     ("qqdlau 1,000,000 points", "BM_Delaunay/1000000", "BM_Delaunay_peer/1000000", None, "qhull"),
-    ("PDF 1,000,000 segments", "BM_PdfSegments/compress:1/memory:0", "BM_PdfSegments_peer", 1.0, "cairo"),
-    ("polygon store 1,000,000 quads", "BM_PolygonStore", "BM_PolygonStore_peer", None, "std::sort"),
+    ("PDF 1,000,000 segments", "BM_PdfSegments/compress:1/memory:0", "BM_PdfSegments_peer", 0.15, "cairo"),
+    ("polygon store 1,000,000 quads", "BM_PolygonStore", "BM_PolygonStore_peer", 1.0, "std::sort"),
+    ("plot to PNG file 853 x 603", "BM_PlotToPngFile/853/603", "BM_PlotToPngFile_peer/853/603", 0.3, "cairo"),
+    ("plot to PNG file 3840 x 2160", "BM_PlotToPngFile/3840/2160", "BM_PlotToPngFile_peer/3840/2160", 0.3, "cairo"),
 ]
 
 with open(os.path.join(out, "machine.txt")) as f:
@@ -72,8 +74,21 @@ if a and b:
 a, b = median.get("BM_Delaunay_peer/100000"), median.get("BM_Delaunay_peer/1000000")
 if a and b:
     extra.append(f"qhull growth 100k -> 1M: n^{math.log(b / a) / math.log(10):.2f}")
+# Cost per pixel from 853 x 603 to 3840 x 2160: an exponent of 1 is linear
+# growth with the pixel count.
+for who, key in (("ours", "BM_PlotToPngFile"), ("cairo", "BM_PlotToPngFile_peer")):
+    a, b = median.get(key + "/853/603"), median.get(key + "/3840/2160")
+    if a and b:
+        e = math.log(b / a) / math.log(3840 * 2160 / (853 * 603))
+        line = f"plot to PNG file growth 853 x 603 -> 3840 x 2160, {who}: pixels^{e:.2f}"
+        if who == "ours":
+            line += f" (goal <= pixels^1: {'yes' if e <= 1.0 else 'no'})"
+        extra.append(line)
 if "BM_PolygonStoreSortOnly_peer" in median:
     extra.append(f"std::sort of the 1,000,000 keys alone: {median['BM_PolygonStoreSortOnly_peer']:.1f} ms")
+    if "BM_PolygonStoreSort" in median:
+        extra.append(f"our sort of the same keys (qqsini mode 2): {median['BM_PolygonStoreSort']:.1f} ms "
+                     f"({median['BM_PolygonStoreSort'] / median['BM_PolygonStoreSortOnly_peer']:.2f} of std::sort)")
 ours_png, peer_png = counters.get("BM_Png/-101", {}).get("bytes"), counters.get("BM_Libpng/1", {}).get("bytes")
 if ours_png and peer_png:
     extra.append(f"PNG bytes: ours {ours_png:.0f}, libpng {peer_png:.0f} (no larger: {'yes' if ours_png <= peer_png else 'no'})")

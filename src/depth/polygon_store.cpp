@@ -14,15 +14,6 @@ constexpr int32_t kDefaultCapacity = 10000;
 constexpr int32_t kGrowth = 10000;
 constexpr int32_t kFetchMax = 12;
 
-// A polygon's block, colour and extra in sorted order, made by the sort so
-// that fetching from the end reads one array front to back instead of
-// four at random places.
-struct Sorted {
-  const float* block;
-  uint32_t colour;
-  int32_t extra;
-};
-
 struct PolygonStore {
   float** polygons;   // blocks: n + 0.5 as a float, then n (x, y) pairs
   int32_t* order;
@@ -32,8 +23,6 @@ struct PolygonStore {
   int32_t capacity;
   int32_t count;
   int32_t default_points;
-  Sorted* sorted;        // valid while sorted_count == count
-  int32_t sorted_count;
 };
 
 PolygonStore* g_store = nullptr;
@@ -47,7 +36,6 @@ void free_store(PolygonStore* s) {
   std::free(s->colours);
   std::free(s->extras);
   std::free(s->keys);
-  std::free(s->sorted);
   std::free(s);
 }
 
@@ -66,7 +54,6 @@ PolygonStore* create_store(int32_t capacity, int32_t default_points) {
   }
   s->capacity = capacity;
   s->default_points = default_points;
-  s->sorted_count = -1;
   return s;
 }
 
@@ -123,39 +110,29 @@ int32_t append(const float* xs, const float* ys, int32_t n, const float* key, ui
   // so that a fetch never meets an unset entry.
   s->order[at] = at;
   s->count = at + 1;
-  s->sorted_count = -1;
   return 0;
 }
 
-// Without memory for the view, fetching reads through the order array.
-void make_sorted_view(PolygonStore* s) {
-  std::free(s->sorted);
-  s->sorted = nullptr;
-  s->sorted_count = -1;
-  if (s->count == 0) return;
-  s->sorted = static_cast<Sorted*>(std::malloc(static_cast<size_t>(s->count) * sizeof(Sorted)));
-  if (!s->sorted) return;
-  for (int32_t i = 0; i < s->count; ++i) {
-    int32_t p = s->order[i];
-    s->sorted[i] = Sorted{s->polygons[p], s->colours[p], s->extras[p]};
-  }
-  s->sorted_count = s->count;
-}
-
+// Fetching reads the store through the order array; nothing is copied.
 void fetch(float* xs, float* ys, int32_t k, float* colour, int32_t* extra, int32_t* n) {
   PolygonStore* s = g_store;
   if (!s || k < 0 || k >= s->count) {
     if (n) *n = 0;
     return;
   }
-  int32_t at = s->count - 1 - k;
-  const bool view = s->sorted_count == s->count;
-  int32_t p = view ? 0 : s->order[at];
-  const float* block = view ? s->sorted[at].block : s->polygons[p];
+  const int32_t at = s->count - 1 - k;
+  const int32_t p = s->order[at];
 #if defined(__GNUC__)
-  // Callers fetch k = 0, 1, 2, ...: the blocks a few calls ahead.
-  if (view && at >= 8) __builtin_prefetch(s->sorted[at - 8].block);
+  // Callers fetch k = 0, 1, 2, ...: what a few calls ahead will read.
+  if (at >= 16) {
+    const int32_t q = s->order[at - 16];
+    __builtin_prefetch(s->polygons + q);
+    __builtin_prefetch(s->colours + q);
+    __builtin_prefetch(s->extras + q);
+  }
+  if (at >= 8) __builtin_prefetch(s->polygons[s->order[at - 8]]);
 #endif
+  const float* block = s->polygons[p];
   float stored = block[0];
   int32_t points = stored >= static_cast<float>(kFetchMax) ? kFetchMax : static_cast<int32_t>(stored);
   if (points < 0) points = 0;
@@ -165,8 +142,8 @@ void fetch(float* xs, float* ys, int32_t k, float* colour, int32_t* extra, int32
       std::memcpy(&ys[i], &block[2 + 2 * i], 4);
     }
   }
-  if (colour) std::memcpy(colour, view ? &s->sorted[at].colour : &s->colours[p], 4);
-  if (extra) *extra = view ? s->sorted[at].extra : s->extras[p];
+  if (colour) std::memcpy(colour, &s->colours[p], 4);
+  if (extra) *extra = s->extras[p];
   if (n) *n = points;
 }
 
@@ -201,7 +178,6 @@ TORAPI int TORCALL qqsini(int mode, int capacity, int* io) {
       if (g_store) {
         for (int32_t i = 0; i < g_store->count; ++i) g_store->order[i] = i;
         tor::index_sort(g_store->order, g_store->keys, g_store->count);
-        make_sorted_view(g_store);
       }
       if (io) *io = 0;
       break;

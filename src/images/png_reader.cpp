@@ -1,7 +1,12 @@
 // PNG reader: every colour type and bit depth, tRNS opacity, bKGD
 // composition, the five filters and Adam7 interlacing. The image data are
-// collected from the IDAT chunks and inflated one filtered row at a time.
+// collected from the IDAT chunks and inflated in one call where libdeflate
+// is built in and the image is not too large, else one filtered row at a
+// time with zlib.
 #include <zlib.h>
+#if TOR_USE_LIBDEFLATE
+#include <libdeflate.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -53,6 +58,7 @@ struct PngReader {
   size_t idat_length = 0, idat_capacity = 0;
   uint8_t* row = nullptr;           // filtered row being inflated, filter byte first
   uint8_t* previous = nullptr;      // the unfiltered row above
+  uint8_t* row_buffers[2] = {};     // what row and previous point into, unless into `whole`
   uint8_t* rgb = nullptr;
   uint8_t* opacity = nullptr;
   uint8_t* scratch = nullptr;
@@ -61,14 +67,17 @@ struct PngReader {
   z_stream z{};
   uint32_t adler = 1;               // of the rows inflated so far
   bool bad_header = false;          // a zlib header that zlib refuses
+  uint8_t* whole = nullptr;         // every filtered row, when inflated at once
+  size_t whole_at = 0;              // the next row in it
 
   ~PngReader() {
     std::free(idat);
-    std::free(row);
-    std::free(previous);
+    std::free(row_buffers[0]);
+    std::free(row_buffers[1]);
     std::free(rgb);
     std::free(opacity);
     std::free(scratch);
+    std::free(whole);
     if (own_image) free_image(image);
   }
 
@@ -78,6 +87,7 @@ struct PngReader {
   int read_header();
   int read_chunks();
   void start_stream();
+  bool inflate_whole();
   int inflate_row(int64_t stride, bool* ended, bool* full);
   void unfilter(int64_t bytes);
   void convert(int32_t n);
@@ -185,10 +195,56 @@ void PngReader::start_stream() {
   z.avail_in = dry ? 0 : static_cast<uInt>(n);
 }
 
+// Pictures whose filtered rows take more than this are inflated a row at a
+// time: above it the rows held at once would come near doubling what the
+// reader and the picture it fills take.
+constexpr size_t kWholeImageLimit = size_t{64} << 20;
+
+// Inflates every filtered row in one call, when the stream is sound and
+// gives exactly the rows the header asks for. Anything else (a damaged or
+// short stream, no memory, a picture past the limit) returns false and is
+// left to the row-at-a-time path, whose statuses and partial pictures are
+// the reader's behaviour for such data.
+bool PngReader::inflate_whole() {
+#if TOR_USE_LIBDEFLATE
+  uint64_t total = 0;
+  if (!interlace) {
+    total = static_cast<uint64_t>(height) * static_cast<uint64_t>(row_bytes(width) + 1);
+  } else {
+    for (const auto& pass : kAdam7) {
+      if (width <= pass[0] || height <= pass[2]) continue;
+      const int64_t pw = (width - pass[0] + pass[1] - 1) / pass[1];
+      const int64_t ph = (height - pass[2] + pass[3] - 1) / pass[3];
+      total += static_cast<uint64_t>(ph) * static_cast<uint64_t>(row_bytes(pw) + 1);
+    }
+  }
+  if (total == 0 || total > kWholeImageLimit) return false;
+  whole = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(total)));
+  libdeflate_decompressor* d = whole ? libdeflate_alloc_decompressor() : nullptr;
+  const bool done = d && libdeflate_zlib_decompress(d, idat, idat_length, whole, static_cast<size_t>(total),
+                                                    nullptr) == LIBDEFLATE_SUCCESS;
+  if (d) libdeflate_free_decompressor(d);
+  if (!done) {
+    std::free(whole);
+    whole = nullptr;
+  }
+  return done;
+#else
+  return false;
+#endif
+}
+
 // Inflates one filtered row; an inflate error gives -4. *ended turns true
 // when the stream ended or ran dry, and a row that could not be filled is
 // padded with zeros (*full false).
 int PngReader::inflate_row(int64_t stride, bool* ended, bool* full) {
+  if (whole) {
+    // Unfiltered where it lies: the row above stays in place for the next.
+    row = whole + whole_at;
+    whole_at += static_cast<size_t>(stride);
+    *full = true;
+    return kReadOk;
+  }
   if (bad_header) return kCorruptData;
   z.next_out = row;
   z.avail_out = static_cast<uInt>(stride);
@@ -228,12 +284,19 @@ inline uint8_t paeth(int a, int b, int c) {
   return static_cast<uint8_t>(value);
 }
 
-// The Up filter, eight bytes at a time: each byte adds modulo 256 without
-// carrying into its neighbour (the low seven bits add, the top bit is the
-// exclusive or).
+// The Up filter, sixteen bytes at a time in SSE2, then eight at a time:
+// each byte adds modulo 256 without carrying into its neighbour (the low
+// seven bits add, the top bit is the exclusive or).
 void add_up(uint8_t* r, const uint8_t* up, int64_t bytes) {
   constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kTop = 0x8080808080808080ull;
   int64_t i = 0;
+#if defined(__SSE2__)
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(r + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(up + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(r + i), _mm_add_epi8(a, b));
+  }
+#endif
   for (; i + 8 <= bytes; i += 8) {
     uint64_t a, b;
     std::memcpy(&a, r + i, 8);
@@ -442,6 +505,9 @@ int PngReader::decode_interlaced() {
     const int32_t pw = (width - cs + cstep - 1) / cstep;
     const int32_t ph = (height - rs + rstep - 1) / rstep;
     const int64_t bytes = row_bytes(pw);
+    // A fresh zero row: in `whole` the row above is the last of the pass
+    // before, which may be shorter than this pass's rows.
+    if (whole) previous = row_buffers[1];
     std::memset(previous, 0, static_cast<size_t>(bytes) + 1);
     for (int32_t j = 0; j < ph; ++j) {
       if (inflate_row(bytes + 1, &ended, &full) != kReadOk) {
@@ -491,17 +557,22 @@ int PngReader::read() {
     }
   }
   const int64_t stride = row_bytes(width) + 1;
-  row = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
-  previous = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
+  row = row_buffers[0] = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
+  previous = row_buffers[1] = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(stride), 1));
   rgb = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * 3));
   opacity = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width)));
   scratch = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(width) * 3));
   if (!row || !previous || !rgb || !opacity || !scratch) return kReadNoMemory;
 
-  if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return kInflateInitFailed;
-  start_stream();
-  int result = interlace ? decode_interlaced() : decode_rows();
-  if (inflateEnd(&z) != Z_OK && result == kReadOk) result = kInflateEndFailed;
+  int result;
+  if (inflate_whole()) {
+    result = interlace ? decode_interlaced() : decode_rows();
+  } else {
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return kInflateInitFailed;
+    start_stream();
+    result = interlace ? decode_interlaced() : decode_rows();
+    if (inflateEnd(&z) != Z_OK && result == kReadOk) result = kInflateEndFailed;
+  }
   if (result == kReadOk && bad_index) result = kBadPaletteIndex;
   return result;
 }

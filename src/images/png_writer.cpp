@@ -1,12 +1,15 @@
 // The PNG writer: the block of the current device as an 8-bit true-colour
 // or palette PNG, to a file or into a caller's memory buffer. The code
 // follows the file: signature, IHDR, PLTE, tRNS, one IDAT, IEND.
+#if !TOR_USE_LIBDEFLATE
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/zlib_stream.h"
 #include "images/adler32.h"
 #include "images/crc32.h"
 #include "images/output_frame.h"
@@ -43,11 +46,58 @@ void put_be32_at(uint8_t* p, uint32_t v) {
 // next picture).
 size_t filtered_size(size_t row_bytes, size_t rows) { return rows * (row_bytes + 1); }
 size_t output_area(size_t size) { return size + size / 100 + 13; }
+#if TOR_USE_LIBDEFLATE
+// The whole filtered image, then the output area.
+size_t work_area(size_t size) { return size + output_area(size); }
+#else
+size_t work_area(size_t size) { return output_area(size); }
+#endif
 
 // Rows of a true-colour file are fetched in strips of about this many
 // bytes, which stay in the processor's cache while zlib reads them.
 constexpr size_t kStripBytes = 64 * 1024;
 
+#if TOR_USE_LIBDEFLATE
+// libdeflate compresses one whole buffer: the rows, each after its filter
+// type 0, are laid out at `area` and compressed in one call into the output
+// area behind them (or, should its bound exceed that area, into a buffer of
+// that bound). The compressor's state failing to come is what a failing
+// deflateInit_ means, a stream that does not fit what an unfinished
+// deflate means.
+// `row_into(y, to)` puts row y at `to` (false when it cannot be fetched).
+template <class RowInto>
+int compress_rows(RowInto row_into, size_t row_bytes, size_t rows, uint8_t* area, uint8_t** data, size_t* length,
+                  uint8_t** extra) {
+  *data = *extra = nullptr;
+  *length = 0;
+  const size_t size = filtered_size(row_bytes, rows);
+  uint8_t* filtered = area;
+  for (size_t y = 0; y < rows; ++y) {
+    uint8_t* to = filtered + y * (row_bytes + 1);
+    to[0] = 0;
+    if (!row_into(y, to + 1)) return kStatusNoPicture;
+  }
+  uint8_t* compressed = area + size;
+  size_t capacity = output_area(size);
+  if (const size_t bound = zlib_stream_bound(size); bound > capacity) {
+    compressed = *extra = static_cast<uint8_t*>(std::malloc(bound));
+    capacity = bound;
+    if (!compressed) return kStatusNoMemory;
+  }
+  switch (zlib_compress(filtered, size, compressed, capacity, length)) {
+    case kZlibOk:
+      break;
+    case kZlibInitFailed:
+      return kStatusDeflateInit;
+    case kZlibEndFailed:
+      return kStatusDeflateEnd;
+    default:
+      return kStatusDeflate;
+  }
+  *data = compressed;
+  return kStatusOk;
+}
+#else
 // Filter type 0 before every row: zlib takes the filter byte and then the
 // row where `row_at(y)` holds it (null when it cannot be fetched), so the
 // rows are never copied to make room for the filter bytes; zlib's output
@@ -113,6 +163,7 @@ int compress_rows(RowAt row_at, size_t row_bytes, size_t rows, uint8_t* area, ui
   *length = produced;
   return kStatusOk;
 }
+#endif
 
 struct PngRequest {
   int32_t device_code;
@@ -143,8 +194,9 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
   Palette palette;
   const size_t rows = static_cast<size_t>(b.height);
   const size_t row_bytes = static_cast<size_t>(b.width) * (true_colour_file ? 3 : 1);
-  const size_t area = output_area(filtered_size(row_bytes, rows));
-  const size_t strip = std::clamp<size_t>(kStripBytes / row_bytes, 1, rows);
+  const size_t area = work_area(filtered_size(row_bytes, rows));
+  // (Whole-buffer compression fetches each row into the work area itself.)
+  const size_t strip = TOR_USE_LIBDEFLATE ? 0 : std::clamp<size_t>(kStripBytes / row_bytes, 1, rows);
   int status;
   if (true_colour_file) {
     pixels = static_cast<uint8_t*>(std::malloc(strip * row_bytes + area));
@@ -180,6 +232,23 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
   uint8_t* idat = nullptr;
   uint8_t* extra = nullptr;
   size_t idat_length = 0;
+#if TOR_USE_LIBDEFLATE
+  // Each row goes straight to its place among the filtered rows.
+  if (true_colour_file) {
+    status = compress_rows(
+        [&](size_t y, uint8_t* to) {
+          return fetch_rows(r.device_code, b, true, static_cast<int32_t>(y), 1, to) == kStatusOk;
+        },
+        row_bytes, rows, held_end, &idat, &idat_length, &extra);
+  } else {
+    status = compress_rows(
+        [&](size_t y, uint8_t* to) {
+          std::memcpy(to, pixels + y * row_bytes, row_bytes);
+          return true;
+        },
+        row_bytes, rows, held_end, &idat, &idat_length, &extra);
+  }
+#else
   if (true_colour_file) {
     size_t first = 0, held = 0;  // rows [first, first + held) are in the strip
     auto row_at = [&](size_t y) -> uint8_t* {
@@ -196,6 +265,7 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
     status = compress_rows([&](size_t y) { return pixels + y * row_bytes; }, row_bytes, rows, held_end, &idat,
                            &idat_length, &extra);
   }
+#endif
   if (status == kStatusOk) put_chunk(out, "IDAT", idat, idat_length);
   std::free(extra);
   std::free(pixels);
@@ -229,8 +299,9 @@ TORAPI int TORCALL qqppng(void* target, const int* device, const int* byte_order
   int s = check_block(r.device_code, b, max_side);
   const uint64_t filtered = static_cast<uint64_t>(b.height) * (static_cast<uint64_t>(b.width) * 3 + 1);
   if (s == kStatusOk && filtered > 0xFFFFFFF0u) s = kStatusNoPicture;
-  // The filtered rows and the output area share one buffer.
-  if (s == kStatusOk && 2 * filtered + filtered / 100 + 13 > SIZE_MAX) s = kStatusNoMemory;
+  // The held rows and the work area share one buffer.
+  const uint64_t copies = TOR_USE_LIBDEFLATE ? 3 : 2;
+  if (s == kStatusOk && copies * filtered + filtered / 100 + 13 > SIZE_MAX) s = kStatusNoMemory;
   // A palette file of an indexed device needs the caller's colours.
   if (s == kStatusOk && r.device_code >= 0 && r.height_arg >= 0 && (r.colour_count == 0 || !table))
     s = kStatusNoPicture;

@@ -336,7 +336,7 @@ TORAPI int TORCALL qqpdf8(const void* content, int* length, float* x, float* y, 
   const uint8_t* bytes = static_cast<const uint8_t*>(content);
   uint8_t* packed = nullptr;
   int64_t packed_length = 0;
-  if (*compress) packed = deflate_block(bytes, *length, &packed_length);
+  if (*compress) packed = deflate_block(bytes, *length, &packed_length, tor::ZlibContent::kText);
   if (!*compress) {
     write(s, Line().str("   /Length").num(*length).str("\n"));
     write(s, ">>\n");

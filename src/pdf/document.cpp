@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <zlib.h>
 
 #include "frame/text.h"
+#include "frame/zlib_stream.h"
 #include "host/host.h"
 #include "tordll.h"
 
@@ -84,9 +84,9 @@ bool grow_stream_buffer(PdfState& s, int64_t n) {
 // Writes the dictionary end and the data of a compressed stream (or, when
 // zlib or memory fails, the data as it stands), then frees the buffer. The
 // first line starts with `indent`, the filter line with `filter_indent`.
-void write_compressed(PdfState& s, const char* indent, const char* filter_indent) {
+void write_compressed(PdfState& s, const char* indent, const char* filter_indent, ZlibContent content) {
   int64_t length = 0;
-  uint8_t* packed = deflate_block(s.stream_buffer, s.stream_fill, &length);
+  uint8_t* packed = deflate_block(s.stream_buffer, s.stream_fill, &length, content);
   Line line;
   if (packed) {
     line.str(indent).str("/Length").num(static_cast<int32_t>(length)).str("\n");
@@ -297,27 +297,18 @@ void write(PdfState& s, const void* bytes, int64_t n) {
   raw_output(s, p, n);
 }
 
-uint8_t* deflate_block(const uint8_t* data, int64_t n, int64_t* out_length) {
-  const int64_t bound = n + n / 100 + 13;
-  if (n < 0 || bound > 0x7fffffff) return nullptr;
-  uint8_t* out = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(bound)));
+uint8_t* deflate_block(const uint8_t* data, int64_t n, int64_t* out_length, ZlibContent content) {
+  if (n < 0 || n > 0x7fffffff - n / 100 - 13) return nullptr;
+  const size_t capacity = zlib_stream_bound(static_cast<size_t>(n));
+  uint8_t* out = static_cast<uint8_t*>(std::malloc(capacity));
   if (!out) return nullptr;
-  z_stream z{};
-  if (deflateInit_(&z, Z_DEFAULT_COMPRESSION, ZLIB_VERSION, static_cast<int>(sizeof(z_stream))) != Z_OK) {
+  size_t length = 0;
+  if (zlib_compress(data, static_cast<size_t>(n), out, capacity, &length, content) != kZlibOk ||
+      length > 0x7fffffff) {
     std::free(out);
     return nullptr;
   }
-  static const uint8_t empty = 0;
-  z.next_in = const_cast<Bytef*>(data ? data : &empty);
-  z.avail_in = static_cast<uInt>(n);
-  z.next_out = out;
-  z.avail_out = static_cast<uInt>(bound);
-  int rc = deflate(&z, Z_FINISH);
-  *out_length = static_cast<int64_t>(z.total_out);
-  if (deflateEnd(&z) != Z_OK || rc != Z_STREAM_END) {
-    std::free(out);
-    return nullptr;
-  }
+  *out_length = static_cast<int64_t>(length);
   return out;
 }
 
@@ -379,7 +370,7 @@ void end_content(PdfState& s) {
   s.in_stream = 0;
   s.stream_kind = StreamKind::None;
   if (s.compress) {
-    write_compressed(s, "<< ", "");
+    write_compressed(s, "<< ", "", ZlibContent::kText);
     write(s, "endstream\n");
     write(s, "endobj\n");
     return;
@@ -432,7 +423,7 @@ void end_image(PdfState& s) {
   while (s.image_remaining > 0) write(s, white, s.image_remaining < 256 ? s.image_remaining : 256);
   s.in_stream = 0;
   s.stream_kind = StreamKind::None;
-  if (s.compress) write_compressed(s, "   ", "   ");
+  if (s.compress) write_compressed(s, "   ", "   ", ZlibContent::kPixels);
   write(s, "endstream\n");
   write(s, "endobj\n");
 }

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "frame/zlib_stream.h"
+
 namespace tor::pdf {
 
 constexpr int kFontCount = 35;
@@ -130,8 +132,9 @@ void write_page(PdfState& s);
 void finish_document(PdfState& s);
 
 // Deflates n bytes (one call, Z_FINISH); returns a malloc'd buffer and its
-// length, or null when memory or zlib fails.
-uint8_t* deflate_block(const uint8_t* data, int64_t n, int64_t* out_length);
+// length, or null when memory or zlib fails. `content` says whether the
+// bytes are drawing text or image samples.
+uint8_t* deflate_block(const uint8_t* data, int64_t n, int64_t* out_length, ZlibContent content);
 
 // Keeps numbers that reach the document finite and of sensible length.
 float finite(float v);

@@ -108,6 +108,57 @@ TEST(PolygonStore, SortMatchesTheReferenceOrder) {
   }
 }
 
+// Keys of every kind of float: the order is the comparison sort's exactly,
+// with -0 and +0 equal (the tie-break decides), infinities, subnormals,
+// arbitrary bit patterns, and keys that are not numbers.
+TEST(PolygonStore, SortGivesTheComparisonOrderForEveryKind) {
+  std::mt19937 rng(11);
+  auto is_nan = [](float f) { return f != f; };
+  struct Case {
+    const char* what;
+    int count;
+    float (*key)(std::mt19937&, int);
+  };
+  const Case cases[] = {
+      {"signed zeros and small integers", 3000,
+       [](std::mt19937& r, int) { const float v[] = {0.0f, -0.0f, 1.0f, -1.0f, -2.0f}; return v[r() % 5]; }},
+      {"infinities and subnormals", 3000,
+       [](std::mt19937& r, int) {
+         const float v[] = {INFINITY, -INFINITY, 1e-45f, -1e-45f, 1e-40f, 0.0f, 3.0f};
+         return v[r() % 7];
+       }},
+      {"plot depths", 200000, [](std::mt19937& r, int) { return static_cast<float>(r() % 100000) * 1e-4f - 3.0f; }},
+      {"random bit patterns", 50000,
+       [](std::mt19937& r, int) {
+         uint32_t u = r();
+         if ((u & 0x7F800000u) == 0x7F800000u) u &= ~0x00400000u & ~0x7F800000u;  // numbers only
+         float f;
+         std::memcpy(&f, &u, 4);
+         return f;
+       }},
+      {"one NaN among numbers", 500, [](std::mt19937& r, int i) { return i == 250 ? NAN : static_cast<float>(r() % 9); }},
+      {"many NaNs", 5000, [](std::mt19937& r, int i) { return i % 5 == 0 ? NAN : static_cast<float>(r() % 40) - 20.0f; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<float> keys(c.count);
+    for (int i = 0; i < c.count; ++i) keys[i] = c.key(rng, i);
+    std::vector<int32_t> order(c.count), want(c.count);
+    for (int i = 0; i < c.count; ++i) order[i] = want[i] = i;
+    tor::index_sort(order.data(), keys.data(), c.count);
+    tor::index_sort_in_place(want.data(), keys.data(), c.count);
+    EXPECT_EQ(order, want);
+    bool nan = false;
+    for (float k : keys) nan |= is_nan(k);
+    if (!nan) {
+      for (int i = 1; i < c.count; ++i) {
+        const int a = order[i - 1], b = order[i];
+        ASSERT_TRUE(keys[a] < keys[b] || (keys[a] == keys[b] && a > b)) << " at " << i;
+      }
+    }
+  }
+}
+
 TEST(PolygonStore, NotANumberKeysStayInBounds) {
   std::vector<float> keys(300);
   for (int i = 0; i < 300; ++i) keys[i] = i % 7 == 0 ? NAN : static_cast<float>((i * 37) % 101);

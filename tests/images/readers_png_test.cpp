@@ -191,3 +191,44 @@ TEST(Png, StatusesOfDamagedFiles) {
   EXPECT_TRUE(std::equal(out.begin(), out.begin() + 60, raw.begin()));
   EXPECT_EQ(rt::decode(qqpipng, "no such file.png").status, -1);
 }
+
+// A stream whose Adler-32 is wrong is refused by the one-call inflation and
+// decoded row by row: the rows come out as from the sound file, and the
+// damage is reported once the stream's end shows it.
+TEST(Png, DamagedTrailerDecodesTheRowsAsTheSoundFile) {
+  struct Case {
+    const char* what;
+    int w, h, depth, type, interlace, bpp;
+  } cases[] = {
+      {"RGB", 37, 29, 8, 2, 0, 3},
+      {"RGBA, interlaced", 33, 27, 8, 6, 1, 4},
+      {"grey", 64, 40, 8, 0, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes raw = pattern(c.w, c.h, c.bpp);
+    const Bytes filtered = c.interlace ? adam7(raw, c.w, c.h, c.bpp) : filter_rows(raw, c.w, c.h, c.bpp);
+    const Bytes good = rt::png_file(c.w, c.h, c.depth, c.type, c.interlace, filtered);
+    Bytes bad = good;
+    bad[good.size() - 12 - 4 - 1] ^= 0x01;  // last byte of the Adler-32, before IDAT's CRC and IEND
+    rt::write_file("sound.png", good);
+    rt::write_file("trailer.png", bad);
+    const rt::Decoded sound = rt::decode(qqpipng, "sound.png");
+    ASSERT_EQ(sound.status, 0);
+    rt::raster(c.w, c.h, 1, 2, 3);
+    EXPECT_EQ(rt::draw(qqpipng, "sound.png", 0, 0, c.w, c.h), 0);
+    const Bytes drawn = rt::raster_rgb(c.w, c.h);
+    rt::raster(c.w, c.h, 1, 2, 3);
+    EXPECT_EQ(rt::draw(qqpipng, "trailer.png", 0, 0, c.w, c.h), -4);
+    const Bytes damaged = rt::raster_rgb(c.w, c.h);
+    // The last row inflated, where the sum fails, is not placed; every
+    // other row is (in Adam7 the last row of the last pass is an odd one).
+    const size_t row = static_cast<size_t>(c.w) * 3;
+    const int failed = c.interlace && (c.h - 1) % 2 == 0 ? c.h - 2 : c.h - 1;
+    for (int y = 0; y < c.h; ++y) {
+      if (y == failed) continue;
+      EXPECT_TRUE(std::equal(drawn.begin() + y * row, drawn.begin() + (y + 1) * row, damaged.begin() + y * row))
+          << "row " << y;
+    }
+  }
+}

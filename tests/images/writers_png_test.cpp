@@ -3,6 +3,7 @@
 // PIL and ImageMagick reading back the pixels of the raster.
 #include <zlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -82,7 +83,7 @@ TEST(PngWriter, OnePixelPaletteLayout) {
   EXPECT_EQ(inflate_all(cs[2].data), (Bytes{0, 1}));
   EXPECT_EQ(cs[3].crc, 0xAE426082u);
 
-  // The stream is exactly one Z_FINISH deflate at the default level.
+  // A stream this small is exactly one Z_FINISH deflate at zlib's default level.
   const Bytes raw{0, 1};
   z_stream z{};
   ASSERT_EQ(deflateInit(&z, Z_DEFAULT_COMPRESSION), Z_OK);
@@ -196,6 +197,44 @@ TEST(PngWriter, OutputRectangleUsesOnlyTheSigns) {
     EXPECT_EQ(raw[row * 16], 0);
     EXPECT_EQ(Bytes(raw.begin() + row * 16 + 1, raw.begin() + row * 16 + 16),
               Bytes(expect.begin() + row * 15, expect.begin() + row * 15 + 15));
+  }
+}
+
+// Pictures of plots, in palette and true colour: the image data decode to
+// the filtered rows, and the stream is no larger than zlib's at its
+// default level (whichever compressor the build uses).
+TEST(PngWriter, PlotPictureNoLargerThanZlibDefault) {
+  const int w = 400, h = 300;
+  Raster r(w, h, true);
+  int white = 0x01FFFFFF;
+  qqvfll(0, 0, w - 1, h - 1, white);
+  for (int k = 0; k < 10; ++k) qqvfll(20 + k * 37, 280 - (k * 53) % 200, 40 + k * 37, 279, 0x01000000 | (k * 25) << 8 | 200);
+  for (int c = 0; c < 3; ++c) {
+    qqvclr(0x01000000 | (60 * c + 40) << 16 | 30);
+    for (int x = 10; x < 390; ++x) qqvdrw(x, 150 + static_cast<int>(100 * std::sin(x / (20.0 + 7 * c))), x == 10 ? 3 : 2);
+  }
+  qqvdrw(0, 0, 3);
+  for (int device : {-101, 101}) {
+    SCOPED_TRACE(device);
+    ASSERT_EQ(write_png(const_cast<char*>("plot.png"), device, w, -h, r.table, 256), 0);
+    auto cs = chunks_of(read_file("plot.png"));
+    const Chunk& idat = cs.at(device < 0 ? 1 : 2);
+    ASSERT_EQ(idat.type, "IDAT");
+    const Bytes raw = inflate_all(idat.data);
+    const size_t row = static_cast<size_t>(w) * (device < 0 ? 3 : 1);
+    ASSERT_EQ(raw.size(), h * (row + 1));
+    if (device < 0) {
+      const Bytes expect = r.rgb(0, 0, w, h);
+      for (int k = 0; k < h; ++k) {
+        ASSERT_EQ(raw[k * (row + 1)], 0) << "row " << k;
+        ASSERT_TRUE(std::equal(expect.begin() + k * row, expect.begin() + (k + 1) * row, raw.begin() + k * (row + 1) + 1))
+            << "row " << k;
+      }
+    }
+    Bytes z(compressBound(static_cast<uLong>(raw.size())));
+    uLongf zn = z.size();
+    ASSERT_EQ(compress2(z.data(), &zn, raw.data(), static_cast<uLong>(raw.size()), Z_DEFAULT_COMPRESSION), Z_OK);
+    EXPECT_LE(idat.data.size(), zn);
   }
 }
 
