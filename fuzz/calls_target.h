@@ -122,14 +122,14 @@ inline bool is_count(std::string_view name) {
 inline int bounded(int v) { return v > kMaxCount ? 1 + (v - 1) % kMaxCount : v; }
 
 // File names stay inside the work directory: a short name of letters,
-// digits and dots (no separators), or empty.
+// digits and dots (no separators), or none, below it.
 inline std::string file_name(Bytes& in) {
   static const char chars[] = "abcxyz019._";
   std::string s;
   const int n = in.range(0, 10);
   for (int k = 0; k < n; ++k) s += chars[in.u8() % (sizeof chars - 1)];
   if (s == "." || s == "..") s = "f";
-  return s;
+  return g_work_dir + "/" + s;
 }
 
 // Windows the calls made, for the arguments that take a handle.
@@ -252,8 +252,6 @@ inline Problem run_calls(const uint8_t* data, size_t size) {
   static bool started = false;
   if (!started) {
     started = true;
-    std::error_code ec;
-    std::filesystem::current_path(g_work_dir, ec);
     host::soft::set_idle_policy(host::soft::IdlePolicy::close_windows);
     release_all();
   }

@@ -199,7 +199,7 @@ inline void set_widget(int id) {
     case kList: qqslis(id, static_cast<int>(r % 6) - 1); break;
     case kBox: qqsbox(id, static_cast<int>(r % 6) - 1); break;
     case kText: case kLabelledText: qqstxt(id, r & 1 ? "new text" : "0123456789012345678901234567890123456789"); break;
-    case kFile: qqsfil(id, r & 1 ? "sub/a.txt" : "missing"); break;
+    case kFile: qqsfil(id, (g_work_dir + (r & 1 ? "/sub/c.txt" : "/missing")).c_str()); break;
     case kTable: {
       float value = r & 1 ? 1.25f : -7e20f;
       qqstbs(id, "cell", static_cast<int>(r % 4) - 1, static_cast<int>(r / 4 % 4) - 1, 1 + static_cast<int>(r / 16 % 4),
@@ -228,7 +228,12 @@ inline void act(int id) {
     case 6: { int answer = static_cast<int>(run.next() % 2); qqddbt("Question?", &answer); break; }
     case 7: { int sel = static_cast<int>(run.next() % 5); qqddls("Pick|one", "a|b|c|d", &sel); break; }
     case 8: { char text[257] = "start"; qqddtx("Text", text); break; }
-    case 9: { char file[257] = "a.txt"; qqddfl("Open", file, run.next() & 1 ? "*.txt" : "*"); break; }
+    case 9: {
+      char file[257] = {};
+      std::snprintf(file, sizeof file, "%s/a.txt", g_work_dir.c_str());
+      qqddfl("Open", file, run.next() & 1 ? "*.txt" : "*");
+      break;
+    }
     case 10:
       if (run.depth < 2) {
         // A nested dialog of a few widgets, its events already in the queue.
@@ -328,7 +333,7 @@ inline void add_widget(Bytes& in, std::vector<int>& containers) {
     case kFile:
       qqdtyp(in.flag(), 6);
       qqdopt(in.flag(), 2);
-      qqdfil(parent, "File", "a.txt", in.flag() ? "*.txt" : "*.dat|*.txt", &id);
+      qqdfil(parent, "File", (g_work_dir + "/a.txt").c_str(), in.flag() ? "*.txt" : "*.dat|*.txt", &id);
       break;
     case kPopup: {
       int menu = -1;
@@ -431,8 +436,6 @@ inline Problem run_dialog(const uint8_t* data, size_t size) {
     started = true;
     small_screen();
     make_files();
-    std::error_code ec;
-    std::filesystem::current_path(g_work_dir, ec);
   }
   qqdfree();
   settle();

@@ -8,7 +8,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 build=${FUZZ_BUILD:-build-fuzz}
-targets=${FUZZ_TARGETS:-"fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf"}
+targets=${FUZZ_TARGETS:-"fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf dialog window calls"}
+# fontconfig's and Mesa's own blocks kept to the end are not the library's.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DTOR_FUZZ=ON \
   -DTOR_BUILD_TESTS=OFF -DTOR_BUILD_BENCH=OFF -DTOR_BUILD_DEMO=OFF >/dev/null

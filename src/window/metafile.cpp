@@ -2,6 +2,7 @@
 // caller draws into with pens, lines, filled rectangles, polygons and the
 // window text routines, and, on request, the 22-byte placeable header
 // written in front of the closed file.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -193,10 +194,16 @@ TORAPI int TORCALL qqwmf4(int x, int y, int pen) {
   return 0;
 }
 
+// The far edge of a rectangle, within the 32-bit coordinates a record holds.
+static int far_edge(int start, int length) {
+  const long long e = static_cast<long long>(start) + length;
+  return e > INT_MAX ? INT_MAX : e < INT_MIN ? INT_MIN : static_cast<int>(e);
+}
+
 TORAPI int TORCALL qqwmf5(int x, int y, int width, int height, int r, int g, int b) {
   MetafileState* m = g_metafile;
   if (!m || !m->dc) return 0;
-  const host::RECT rect{x, y, x + width, y + height};
+  const host::RECT rect{x, y, far_edge(x, width), far_edge(y, height)};
   host::HBRUSH brush = host::CreateSolidBrush(host::RGB(r, g, b));
   if (!brush) return 0;
   host::FillRect(m->dc, &rect, brush);
