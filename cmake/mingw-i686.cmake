@@ -17,3 +17,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # Tests run under 32-bit Wine; the wrapper starts Xvfb when there is no display.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+
+# Floating point in SSE2 registers, so that every float and double operation
+# rounds as on the 64-bit targets (x87 keeps 80-bit intermediates and draws
+# different pixels). Windows only keeps the stack 4-byte aligned in callbacks
+# and at the entry points, hence the realignment where SSE spills need 16.
+set(TOR_SSE2_FLAGS "-msse2 -mfpmath=sse -mstackrealign")
+set(CMAKE_C_FLAGS_INIT "${TOR_SSE2_FLAGS}")
+set(CMAKE_CXX_FLAGS_INIT "${TOR_SSE2_FLAGS}")

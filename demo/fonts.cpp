@@ -66,9 +66,9 @@ struct Font {
     for (int c : codes(text)) w += c >= 32 && c <= 264 ? float(widths[c - 32]) / 10 : 0;
     return w;
   }
-  void draw(const char* text, float x, float y, float angle = 0) {
+  void draw(const char* text, float x, float y, int angle = 0) {
     select();  // the current font is the last one selected
-    const float a = angle * 3.1415927f / 180;
+    const float a = float(angle) * 3.1415927f / 180;
     for (int c : codes(text)) {
       int ix = int(std::lround(x)), iy = int(std::lround(y)), device = kRaster;
       qqbdf2(&c, &ix, &iy, &angle, &device, 0);
@@ -77,8 +77,8 @@ struct Font {
       y -= w * std::sin(a);
     }
   }
-  void centred(const char* text, float x, float y, float angle = 0) {
-    const float w = width(text) / 2, a = angle * 3.1415927f / 180;
+  void centred(const char* text, float x, float y, int angle = 0) {
+    const float w = width(text) / 2, a = float(angle) * 3.1415927f / 180;
     draw(text, x - w * std::cos(a), y + w * std::sin(a), angle);
   }
 };
@@ -251,7 +251,7 @@ void fonts_piece(const std::string& out) {
     qqvclr(rgb(shade, 90, 200 - a / 3));
     const float r = 30, rad = float(a) * 3.1415927f / 180;
     std::snprintf(label, sizeof label, "%d Grad: Größe", a);
-    fan.draw(label, cx + r * std::cos(rad), cy - r * std::sin(rad), float(a));
+    fan.draw(label, cx + r * std::cos(rad), cy - r * std::sin(rad), a);
   }
 
   // A sample line of every font, in two columns.

@@ -49,7 +49,7 @@ struct Label {
   }
   void draw(const std::string& text, float x, float y) {
     if (!select()) return;
-    float angle = 0;
+    int angle = 0;
     for (unsigned char ch : text) {
       int c = ch, ix = static_cast<int>(std::lround(x)), iy = static_cast<int>(std::lround(y)), device = kRaster;
       qqbdf2(&c, &ix, &iy, &angle, &device, 0);

@@ -38,7 +38,7 @@ struct Label {
     float w = 0;
     for (unsigned char c : text) w += c >= 32 && c < 127 ? widths[c - 32] / 10.0f : 0;
     x -= align * w / 2;
-    float angle = 0;
+    int angle = 0;
     for (unsigned char ch : text) {
       int c = ch, ix = static_cast<int>(std::lround(x)), iy = static_cast<int>(std::lround(y)), device = 101;
       qqbdf2(&c, &ix, &iy, &angle, &device, 0);

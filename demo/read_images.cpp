@@ -73,7 +73,8 @@ void caption(const std::string& text, int x, int y) {
   for (unsigned char c : text) w += c >= 32 && c < 127 ? widths[c - 32] : 0;
   qqvfll(x, y - 20, x + w / 10 + 12, y + 6, 0x01FFFFFF);
   qqvclr(0x01000000);
-  float px = static_cast<float>(x + 6), angle = 0;
+  float px = static_cast<float>(x + 6);
+  int angle = 0;
   for (unsigned char ch : text) {
     int c = ch, ix = static_cast<int>(std::lround(px)), iy = y, device = 101;
     qqbdf2(&c, &ix, &iy, &angle, &device, 0);

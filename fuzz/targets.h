@@ -225,9 +225,9 @@ inline Problem run_bdf(const uint8_t* data, size_t size) {
   for (bool tc : {true, false}) {
     if (!open_raster(tc, 48, 40)) continue;
     int device = 101, x = 10, y = 30;
-    float angle = 0.0f;
+    int angle = 0;
     for (int code = 32; code <= 264; code += code < 127 ? 1 : 7) qqbdf2(&code, &x, &y, &angle, &device, 0);
-    for (float a : {90.0f, -37.5f, 180.0f, 1e9f}) {
+    for (int a : {90, -37, 180, 1000000000, INT32_MIN}) {
       angle = a;
       for (int code : {65, 103, 127, 300}) qqbdf2(&code, &x, &y, &angle, &device, 0);
     }

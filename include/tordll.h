@@ -153,7 +153,7 @@ TORAPI int TORCALL qqpdf8(const void *content, int *length, float *x, float *y, 
 /* Fonts: BDF bitmap fonts below the installation directory */
 TORAPI int TORCALL qqbdf1(int *family, int *size, int *widths, int *status);
 TORAPI int TORCALL qqbdf1n(const char *directory, int *directory_flag, int *family, int *size, int *widths, int *status);
-TORAPI int TORCALL qqbdf2(int *code, int *x, int *y, float *angle, int *device, int unused);
+TORAPI int TORCALL qqbdf2(int *code, int *x, int *y, int *angle, int *device, int unused);
 
 /* Fonts: TrueType outlines */
 TORAPI int TORCALL qqttf1(const char *name, int swap, int *status);
@@ -277,9 +277,9 @@ TORAPI int TORCALL qqdmix(int character, int index);
 TORAPI int TORCALL qqdfnt(const char *name);
 TORAPI int TORCALL qqsbgd(int id, int red, int green, int blue);
 TORAPI int TORCALL qqsfgd(int id, int red, int green, int blue);
-TORAPI int TORCALL qqdatt(int id, tor_addr value, int selector);
+TORAPI int TORCALL qqdatt(int id, const void *value, int selector);
 TORAPI int TORCALL qqgatt(int id, int *value, int selector);
-TORAPI int TORCALL qqgxid(int id, tor_addr *handle);
+TORAPI int TORCALL qqgxid(int id, int *handle);
 
 /* Widget toolkit: labels, icons, images, buttons, menus and separators */
 TORAPI int TORCALL qqdlab(int parent, const char *text, int *id);
@@ -334,7 +334,7 @@ TORAPI int TORCALL qqgtbl(int id, float *values, int n, int index, int mode);
 /* Widget toolkit: draw widgets */
 TORAPI int TORCALL qqddraw(int parent, int *id);
 TORAPI int TORCALL qqsdrw(float *factor);
-TORAPI int TORCALL qqddcxid(tor_addr window, int unused1, int unused2, int unused3, int *flag);
+TORAPI int TORCALL qqddcxid(int window, int unused1, int unused2, int unused3, int *flag);
 
 /* Widget toolkit: standalone dialogs */
 TORAPI int TORCALL qqdmsg(const char *text);

@@ -26,6 +26,7 @@ PACKAGES=(
   libwmf-bin assimp-utils
   python3 python3-pil python3-numpy python3-scipy python3-astropy python3-fonttools
   clang libclang-rt-14-dev libqhull-dev valgrind
+  gfortran gfortran-mingw-w64-i686
 )
 
 missing=()

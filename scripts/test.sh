@@ -11,11 +11,15 @@ ctest --test-dir build --output-on-failure -j "$JOBS"
 
 cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
 cmake --build build-win32 -j "$JOBS"
-# Wine tests share one prefix and display; running them one at a time keeps
-# them independent of each other. The prefix is the build's own, made afresh
-# with the build, so nothing another Wine session left behind reaches them.
+# The Wine tests share one prefix and its desktop: they hold a ctest resource
+# lock, so that they run one at a time under -j as well. The prefix is the
+# build's own, made afresh with the build, so nothing another Wine session
+# left behind reaches them.
 export TOR_WINEPREFIX=${TOR_WINEPREFIX:-$PWD/build-win32/wine-prefix}
-ctest --test-dir build-win32 --output-on-failure
+ctest --test-dir build-win32 --output-on-failure -j "$JOBS"
 
 # Both targets install and a caller builds against what was installed.
 bash scripts/check-install.sh
+
+# The same calls draw the same gallery on every target.
+bash scripts/check-cross-target.sh build

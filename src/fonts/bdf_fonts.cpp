@@ -8,6 +8,7 @@
 
 #include "fonts/bdf_font.h"
 #include "frame/device_state.h"
+#include "frame/portable_math.h"
 #include "frame/text.h"
 #include "host/host.h"
 #include "raster/raster.h"
@@ -143,20 +144,19 @@ bool make_glyph_target(DeviceState* d, int32_t device, GlyphTarget* t) {
   return raster::make_canvas(d, &t->canvas);
 }
 
-void draw_glyph(DeviceState* d, int32_t code, int32_t x, int32_t y, float angle, int32_t device) {
+void draw_glyph(DeviceState* d, int32_t code, int32_t x, int32_t y, int32_t angle, int32_t device) {
   const BdfFont* font = d->bdf_current;
-  if (!font || !std::isfinite(angle)) return;
+  if (!font) return;
   float sin_a = 0.0f, cos_a = 1.0f;
-  if (angle == 90.0f) {
+  if (angle == 90) {
     sin_a = 1.0f;
     cos_a = 0.0f;
-  } else if (angle != 0.0f) {
-    // In double and then rounded to float, so that extended-precision
-    // arithmetic and the float functions of other C libraries give the same
-    // pixels.
+  } else if (angle != 0) {
+    // In double and then rounded to float, by the library's own functions,
+    // so that every target gives the same pixels.
     const double radians = double(angle) * 3.1415927 / 180.0;
-    sin_a = static_cast<float>(std::sin(radians));
-    cos_a = static_cast<float>(std::cos(radians));
+    sin_a = static_cast<float>(portable_sin(radians));
+    cos_a = static_cast<float>(portable_cos(radians));
   }
   const BdfGlyph* g = find_bdf_glyph(font, map_char_code(code, false, kCharMapExtended));
   if (!g && font->glyph_count > kFallbackGlyph) g = &font->glyphs[kFallbackGlyph];
@@ -205,7 +205,7 @@ TORAPI int TORCALL qqbdf1(int* family, int* size, int* widths, int* status) {
   return qqbdf1n(nullptr, &flag, family, size, widths, status);
 }
 
-TORAPI int TORCALL qqbdf2(int* code, int* x, int* y, float* angle, int* device, int unused) {
+TORAPI int TORCALL qqbdf2(int* code, int* x, int* y, int* angle, int* device, int unused) {
   (void)unused;
   if (!tor::g_device || !code || !x || !y || !angle || !device) return 0;
   tor::draw_glyph(tor::g_device, *code, *x, *y, *angle, *device);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "frame/portable_math.h"
+
 namespace tor {
 
 namespace {
@@ -14,19 +16,6 @@ int write_limited(char* dest, int size, const char* text, int length) {
   std::memcpy(dest, text, static_cast<size_t>(n));
   dest[n] = '\0';
   return n;
-}
-
-// 10^n as std::pow gives it, worked out once per exponent: the scaled value
-// must round exactly as it always has.
-double power_of_ten(int n) {
-  static const auto table = [] {
-    struct Powers {
-      double p[40];
-    } t{};
-    for (int i = 0; i < 40; ++i) t.p[i] = std::pow(10.0, i);
-    return t;
-  }();
-  return n < 40 ? table.p[n] : std::pow(10.0, n);
 }
 
 constexpr double kExactIntegerLimit = 4503599627370496.0;  // 2^52

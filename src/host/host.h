@@ -289,6 +289,15 @@ constexpr SHORT GET_WHEEL_DELTA_WPARAM(WPARAM w) { return SHORT(HIWORD(w)); }
 inline const char* MAKEINTRESOURCEA(int i) { return reinterpret_cast<const char*>(uintptr_t(WORD(i))); }
 inline const WCHAR* MAKEINTRESOURCEW(int i) { return reinterpret_cast<const WCHAR*>(uintptr_t(WORD(i))); }
 
+// Handles cross the library's interface as 32-bit ints. They come back
+// sign-extended, as the system itself does for its handles on 64-bit builds
+// (they fit in 32 bits there too).
+inline int32_t handle_to_int(const void* h) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(h)); }
+template <class H>
+inline H int_to_handle(int32_t v) {
+  return reinterpret_cast<H>(static_cast<intptr_t>(v));
+}
+
 // ---------------------------------------------------------------- constants
 
 // MessageBox flags.

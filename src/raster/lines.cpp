@@ -12,6 +12,7 @@
 #include <cstring>
 #include <utility>
 
+#include "frame/portable_math.h"
 #include "raster/raster.h"
 #include "tordll.h"
 
@@ -407,7 +408,7 @@ void mitre(const Canvas& c, double p1x, double p1y, double p2x, double p2y, doub
 
 double direction(int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
   if (x0 == x1) return y0 < y1 ? -1.570796 : 1.570796;
-  return std::atan2(static_cast<double>(y0 - y1), static_cast<double>(x1 - x0));
+  return portable_atan2(static_cast<double>(y0 - y1), static_cast<double>(x1 - x0));
 }
 
 void thick(const DeviceState* d, const Canvas& c, const int32_t* xs, const int32_t* ys, int n) {
@@ -422,7 +423,9 @@ void thick(const DeviceState* d, const Canvas& c, const int32_t* xs, const int32
     const double theta = direction(xs[k - 1], ys[k - 1], xs[k], ys[k]);
     if (k == 1) first_angle = theta;
     if (k == n - 1) last_angle = theta;
-    const double s = std::sin(theta) * h, co = std::cos(theta) * h;
+    double s, co;
+    portable_sincos(theta, &s, &co);
+    s *= h, co *= h;
     cur = {px - s, py - co, qx - s, qy - co, qx + s, qy + co, px + s, py + co};
     if (k > 1) {
       if (join == 2) {
@@ -442,11 +445,14 @@ void thick(const DeviceState* d, const Canvas& c, const int32_t* xs, const int32
   }
   if (!closed) {
     if (cap == 2) {
-      double s = std::sin(first_angle) * h, co = std::cos(first_angle) * h;
+      double s, co;
+      portable_sincos(first_angle, &s, &co);
+      s *= h, co *= h;
       double ex = co, ey = s;
       const double x0 = xs[0], y0 = ys[0];
       fill4(c, x0 - ex - s, y0 + ey - co, x0 - s, y0 - co, x0 + s, y0 + co, x0 - ex + s, y0 + ey + co);
-      s = std::sin(last_angle) * h, co = std::cos(last_angle) * h;
+      portable_sincos(last_angle, &s, &co);
+      s *= h, co *= h;
       ex = co, ey = s;
       const double xn = xs[n - 1], yn = ys[n - 1];
       fill4(c, xn - s, yn - co, xn + ex - s, yn - ey - co, xn + ex + s, yn - ey + co, xn + s, yn + co);

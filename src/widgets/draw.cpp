@@ -60,11 +60,11 @@ TORAPI int TORCALL qqsdrw(float* factor) {
   return 0;
 }
 
-TORAPI int TORCALL qqddcxid(tor_addr window, int, int, int, int* flag) {
+TORAPI int TORCALL qqddcxid(int window, int, int, int, int* flag) {
   if (flag) *flag = 0;
   State* s = existing();
   if (!s || !flag) return 0;
-  host::HWND w = reinterpret_cast<host::HWND>(window);
+  host::HWND w = host::int_to_handle<host::HWND>(window);
   for (int i = 0; i < s->count; ++i) {
     if (s->widgets[i].kind == kDraw && s->windows[i] == w) {
       *flag = static_cast<int>(s->widgets[i].data1);

@@ -3,6 +3,7 @@
 // procedures of controls and table cells (Enter, Tab, Shift+Tab), verify
 // masks with undo, reading text values back at OK, callback registration.
 #include <cstdlib>
+#include <cstring>
 
 #include "frame/device_state.h"
 #include "frame/text.h"
@@ -626,10 +627,9 @@ bool set_window_text8(State* s, int index, host::HWND w, const char* text) {
 
 // ---------------------------------------------------------------- procedures
 
-host::LRESULT HOST_CALLBACK widget_procedure(host::HWND w, host::UINT message, host::WPARAM wp, host::LPARAM lp) {
-  State* s = g_state;
-  if (!s) return 0;
-  tor::copy_bounded(s->routine, "wgini", 8);
+namespace {
+
+host::LRESULT widget_message(State* s, host::HWND w, host::UINT message, host::WPARAM wp, host::LPARAM lp) {
   switch (message) {
     case host::WM_PAINT:
       paint(s, w);
@@ -694,6 +694,22 @@ host::LRESULT HOST_CALLBACK widget_procedure(host::HWND w, host::UINT message, h
       break;
   }
   return host::DefWindowProcW(w, message, wp, lp);
+}
+
+}  // namespace
+
+host::LRESULT HOST_CALLBACK widget_procedure(host::HWND w, host::UINT message, host::WPARAM wp, host::LPARAM lp) {
+  State* s = g_state;
+  if (!s) return 0;
+  // The procedure reports as "wgini"; the routine that made it run (a
+  // setter repainting its cells, a dialog loop) gets its own name back for
+  // the messages that follow.
+  char caller[sizeof s->routine];
+  std::memcpy(caller, s->routine, sizeof caller);
+  tor::copy_bounded(s->routine, "wgini", 8);
+  const host::LRESULT result = widget_message(s, w, message, wp, lp);
+  if (g_state == s) std::memcpy(s->routine, caller, sizeof caller);
+  return result;
 }
 
 host::LRESULT HOST_CALLBACK keyboard_procedure(host::HWND w, host::UINT message, host::WPARAM wp, host::LPARAM lp) {

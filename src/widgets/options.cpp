@@ -121,7 +121,7 @@ void fill_list(State* s, int i, const char16_t* list) {
   host::SendMessageW(h, combo ? host::CB_SETCURSEL : host::LB_SETCURSEL, static_cast<host::WPARAM>(w.data1 - 1), 0);
 }
 
-int int_value(tor_addr value) { return value ? *reinterpret_cast<const int*>(value) : 0; }
+int int_value(const void* value) { return value ? *static_cast<const int*>(value) : 0; }
 
 }  // namespace
 
@@ -441,7 +441,7 @@ TORAPI int TORCALL qqsfgd(int id, int red, int green, int blue) {
   return 0;
 }
 
-TORAPI int TORCALL qqdatt(int id, tor_addr value, int selector) {
+TORAPI int TORCALL qqdatt(int id, const void* value, int selector) {
   State* s = fetch("swgatt");
   if (!s || !active_check(s)) return 1;
   int i = index_of_id(id);
@@ -453,7 +453,7 @@ TORAPI int TORCALL qqdatt(int id, tor_addr value, int selector) {
       break;
     case 1:
       if (w.kind == kList || w.kind == kDropList) {
-        char16_t* list = to_wide(value ? reinterpret_cast<const char*>(value) : "", w.encoding);
+        char16_t* list = to_wide(value ? static_cast<const char*>(value) : "", w.encoding);
         if (!list) return 1;
         fill_list(s, i, list);
         std::free(list);
@@ -489,7 +489,7 @@ TORAPI int TORCALL qqdatt(int id, tor_addr value, int selector) {
       break;
     case 7:
       if (w.kind == kMain && value) {
-        char16_t* file = to_wide(reinterpret_cast<const char*>(value), w.encoding);
+        char16_t* file = to_wide(static_cast<const char*>(value), w.encoding);
         if (!file) return 1;
         host::HANDLE icon = host::LoadImageW(nullptr, file, host::IMAGE_ICON, 0, 0,
                                              host::LR_LOADFROMFILE | host::LR_DEFAULTSIZE);
@@ -529,11 +529,11 @@ TORAPI int TORCALL qqgatt(int id, int* value, int selector) {
   return 0;
 }
 
-TORAPI int TORCALL qqgxid(int id, tor_addr* handle) {
+TORAPI int TORCALL qqgxid(int id, int* handle) {
   State* s = fetch("gwgxid");
   if (!s || !started_check(s)) return 1;
   int i = index_of_id(id);
   if (!id_check(s, i)) return 1;
-  if (handle) *handle = reinterpret_cast<tor_addr>(s->windows[i]);
+  if (handle) *handle = host::handle_to_int(s->windows[i]);
   return 0;
 }

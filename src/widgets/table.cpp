@@ -7,6 +7,7 @@
 
 #include "tordll.h"
 #include "frame/device_state.h"
+#include "frame/portable_math.h"
 #include "frame/text.h"
 #include "widgets/kinds.h"
 #include "widgets/widgets.h"
@@ -19,8 +20,8 @@ namespace tor::widgets {
 int automatic_decimals(float value) {
   const double a = std::fabs(static_cast<double>(value));
   int e = 0;
-  if (a > 0.0) e = static_cast<int>(std::log10(a));   // truncated toward zero
-  double m = a * std::pow(10.0, -e);
+  if (a > 0.0) e = decimal_exponent(a);  // trunc(log10 a)
+  double m = a * power_of_ten(-e);
   static const double kTolerance[5] = {1e-5, 1e-4, 1e-3, 1e-2, 0.1};
   int k = 0;
   double scaled = m;

@@ -414,7 +414,7 @@ TORAPI int TORCALL qqwico(const char* name, int* status) {
   if (name && d && d->window && d->window->window) {
     auto icon = static_cast<host::HICON>(host::LoadImageA(g_module, name, host::IMAGE_ICON, 0, 0, host::LR_LOADFROMFILE));
     if (icon) {
-      host::SetClassLongA(d->window->window, host::GCL_HICON, handle_value(icon));
+      host::SetClassLongA(d->window->window, host::GCL_HICON, host::handle_to_int(icon));
       if (g_class_icon) host::DestroyIcon(g_class_icon);
       g_class_icon = icon;
       result = 0;

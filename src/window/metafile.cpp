@@ -154,13 +154,14 @@ TORAPI int TORCALL qqwmf2() {
   if (!m) return 0;
   if (m->dc) {
     WindowRecord* w = g_device ? g_device->window : nullptr;
-    if (w && w->font_flag && w->dc == m->dc && w->displaced_font) host::SelectObject(m->dc, w->displaced_font);
-    if (m->pen && !(w && m->pen == w->pen)) {
-      host::SelectObject(m->dc, host::GetStockObject(host::BLACK_PEN));
-      host::DeleteObject(m->pen);
-    }
+    // The last pen is deleted only once the context is closed: selecting
+    // anything into the open context would add records the caller did not
+    // ask for. The window record's font stays its own, selected in its
+    // other contexts and deleted with the window device.
+    host::HPEN pen = m->pen && !(w && m->pen == w->pen) ? m->pen : nullptr;
     host::HMETAFILE mf = host::CloseMetaFile(m->dc);
     if (mf) host::DeleteMetaFile(mf);
+    if (pen) host::DeleteObject(pen);
     if (w && w->dc == m->dc) w->dc = m->previous_dc;
     if (m->placeable) write_placeable(*m);
   }

@@ -104,7 +104,7 @@ void set_cursor_after(DeviceState* d, int32_t v) {
   const char* names[3] = {host::IDC_CROSS, host::IDC_ARROW, host::IDC_UPARROW};
   if (v >= 1 && v <= 3 && w->window) {
     host::HCURSOR cursor = host::LoadCursorA(nullptr, names[v - 1]);
-    host::SetClassLongA(w->window, host::GCL_HCURSOR, handle_value(cursor));
+    host::SetClassLongA(w->window, host::GCL_HCURSOR, host::handle_to_int(cursor));
   }
 }
 
@@ -112,7 +112,7 @@ void set_option(DeviceState* d, int option, int32_t v) {
   WindowRecord* w = d->window;
   switch (option) {
     case 0: w->host_flag = 0; w->host_value_flag = 0; break;
-    case 1: w->host_window = value_handle<host::HWND>(v); w->host_flag = 1; break;
+    case 1: w->host_window = host::int_to_handle<host::HWND>(v); w->host_flag = 1; break;
     case 2: w->host_value = v; w->host_value_flag = 1; break;
     case 3: d->bw_swap = static_cast<uint8_t>(v); break;
     case 5: w->scroll_option = static_cast<uint8_t>(v); break;
@@ -159,8 +159,8 @@ TORAPI int TORCALL qqwwid(int option, int* value, int set) {
   if (!value) return 0;
   if (!set) {
     *value = -1;
-    if (option == 0) *value = handle_value(d->window->window);
-    if (option == 2) *value = handle_value(d->window->bitmap);
+    if (option == 0) *value = host::handle_to_int(d->window->window);
+    if (option == 2) *value = host::handle_to_int(d->window->bitmap);
     return 0;
   }
   set_option(d, option, *value);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "fonts/char_map.h"
+#include "frame/portable_math.h"
 #include "tordll.h"
 #include "window/gl.h"
 #include "window/window.h"
@@ -85,7 +86,7 @@ bool contains(const char* s, const char* part) { return std::strstr(s, part) != 
 void draw_char(WindowRecord* w, int32_t m, int32_t x, int32_t y) {
   const double a = w->font_angle * 3.1415927 / 180.0;
   const int32_t d = w->text_offset;
-  const int32_t px = x - static_cast<int32_t>(d * std::sin(a)), py = y - static_cast<int32_t>(d * std::cos(a));
+  const int32_t px = x - static_cast<int32_t>(d * portable_sin(a)), py = y - static_cast<int32_t>(d * portable_cos(a));
   if (m >= 256) {
     const host::WCHAR ch = static_cast<host::WCHAR>(m);
     host::TextOutW(w->dc, px, py, &ch, 1);

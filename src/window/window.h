@@ -220,11 +220,4 @@ void default_position(const DeviceState* d, int code, int width, int height, int
 void restore_cursor(const WindowRecord* w);
 void show_cursor(int32_t code);
 
-// Handle to and from the 32-bit values of the option routine.
-inline int32_t handle_value(const void* h) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(h)); }
-template <class H>
-inline H value_handle(int32_t v) {
-  return reinterpret_cast<H>(static_cast<intptr_t>(static_cast<uint32_t>(v)));
-}
-
 }  // namespace tor::window

@@ -3,6 +3,7 @@
 // twelve fonts the library ships.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,7 +200,7 @@ class GlyphPixels : public BdfFonts {
     write_text(font_file("pixels", "complx10"), bdf_text(glyphs));
     ASSERT_EQ(select("pixels", 1, 10).status, 0);
   }
-  std::vector<std::pair<int, int>> draw(int code, int x, int y, float angle, int device = 101) {
+  std::vector<std::pair<int, int>> draw(int code, int x, int y, int angle, int device = 101) {
     qqvers();
     qqbdf2(&code, &x, &y, &angle, &device, 0);
     std::vector<std::pair<int, int>> set;
@@ -229,6 +230,8 @@ TEST_F(GlyphPixels, Angles) {
   EXPECT_EQ(draw('A', 10, 20, 90), (Pixels{{10, 17}}));
   EXPECT_EQ(draw('A', 10, 20, -90), (Pixels{{10, 23}}));
   EXPECT_EQ(draw('A', 10, 20, 45), (Pixels{{12, 18}}));  // (2.12, 2.12) rounded
+  EXPECT_EQ(draw('A', 10, 20, -30), (Pixels{{13, 21}}));  // (2.60, -1.5) rounded
+  EXPECT_EQ(draw('A', 10, 20, 360), (Pixels{{13, 20}}));
 }
 
 TEST_F(GlyphPixels, ClippedToTheClipRectangleAndTheRaster) {
@@ -266,7 +269,7 @@ TEST_F(GlyphPixels, TrueColourKeepsAlpha) {
   write_text(font_file("pixels", "complx10"), bdf_text({{65, 8, 1, 1, 0, 0, {"80"}}}));
   ASSERT_EQ(select("pixels", 1, 10).status, 0);
   int code = 'A', x = 2, y = 3, device = 101;
-  float angle = 0;
+  int angle = 0;
   qqbdf2(&code, &x, &y, &angle, &device, 0);
   tor_addr address = 0;
   qqvptr(&address);
@@ -351,7 +354,7 @@ TEST_F(GlyphPixels, DamagedFiles) {
     EXPECT_EQ(r.width('A'), c.width_a) << c.what;
     EXPECT_EQ(r.width('B'), c.width_b) << c.what;
     for (int code = 0; code <= 270; code += 1)
-      for (float angle : {0.0f, 90.0f, 33.0f, 1e30f}) {
+      for (int angle : {0, 90, 33, -30, INT32_MIN, INT32_MAX}) {
         int x = 20, y = 20, device = 101;
         qqbdf2(&code, &x, &y, &angle, &device, 0);
       }
@@ -378,7 +381,7 @@ TEST_F(GlyphPixels, FlippedBytesInAShippedFont) {
     ASSERT_EQ(r.status, 0);
     for (int code = 32; code <= 264; code += 1) {
       int x = 20, y = 20, device = 101;
-      float angle = float(round * 17);
+      int angle = round * 17;
       qqbdf2(&code, &x, &y, &angle, &device, 0);
     }
   }
@@ -408,7 +411,7 @@ TEST_F(BdfFonts, ShippedFontsCoverEveryCode) {
   qqvclr(1);
   const char* text = "Tg\x7f\xc0";  // T, g, Ä (127), Ł (192)
   int x = 5, y = 30, device = 101;
-  float angle = 0;
+  int angle = 0;
   for (const char* p = text; *p; ++p) {
     int code = static_cast<unsigned char>(*p);
     qqbdf2(&code, &x, &y, &angle, &device, 0);

@@ -789,6 +789,41 @@ TEST_F(Controls, PasswordShowsStarsAndKeepsTheText) {
   EXPECT_TRUE(a.same_as(b));
 }
 
+TEST_F(Controls, CutCopyAndPasteKeepTheClipboardRules) {
+  HWND from = make(u"edit", u"first\r\nsecond", ES_AUTOHSCROLL, 10, 10, 200, 22, 1);
+  HWND to = make(u"edit", u"[]", ES_AUTOHSCROLL, 10, 40, 200, 22, 2);
+  HWND secret = make(u"edit", u"hidden", ES_PASSWORD, 10, 70, 200, 22, 3);
+  auto paste_into_to = [&] {
+    SetWindowTextW(to, u"[]");
+    SendMessageW(to, EM_SETSEL, 1, 1);
+    SendMessageW(to, WM_PASTE, 0, 0);
+    return text_of(to);
+  };
+  SendMessageW(from, EM_SETSEL, 0, -1);
+  SendMessageW(from, WM_COPY, 0, 0);
+  EXPECT_EQ(paste_into_to(), u"[first]") << "a single line takes the first line";
+  struct Case {
+    const char* what;
+    HWND source;
+    UINT message;
+    DWORD a, b;
+    const char16_t* left, *pasted;
+  } cases[] = {
+      {"an empty selection copies nothing", from, WM_COPY, 2, 2, u"first\r\nsecond", u"[first]"},
+      {"a password is not copied", secret, WM_COPY, 0, 6, u"hidden", u"[first]"},
+      {"cut takes the selection away", from, WM_CUT, 0, 3, u"st\r\nsecond", u"[fir]"},
+  };
+  for (const Case& c : cases) {
+#ifdef _WIN32
+    if (c.source == secret) continue;  // Wine copies passwords, which Windows and the soft host refuse
+#endif
+    SendMessageW(c.source, EM_SETSEL, c.a, c.b);
+    SendMessageW(c.source, c.message, 0, 0);
+    EXPECT_EQ(text_of(c.source), std::u16string(c.left)) << c.what;
+    EXPECT_EQ(paste_into_to(), std::u16string(c.pasted)) << c.what;
+  }
+}
+
 TEST_F(Controls, WindowLongsOf32Bits) {
   HWND c = make(u"static", u"", SS_LEFT, 0, 0, 10, 10, 77);
   EXPECT_EQ(GetWindowLongW(c, GWL_ID), 77);

@@ -88,6 +88,17 @@ TEST(Classes, RegisterTwiceFailsAndUnregisterFrees) {
             nullptr);
 }
 
+// A window handle passed through a 32-bit int comes back as the same
+// handle; negative values sign-extend as the system's own 32-bit handles do.
+TEST_F(ClassFixture, HandlesSurviveA32BitInt) {
+  HWND w = make(WS_OVERLAPPEDWINDOW);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(int_to_handle<HWND>(handle_to_int(w)), w);
+  EXPECT_TRUE(IsWindow(int_to_handle<HWND>(handle_to_int(w))));
+  EXPECT_EQ(reinterpret_cast<intptr_t>(int_to_handle<HWND>(-2)), intptr_t(-2));
+  EXPECT_EQ(handle_to_int(reinterpret_cast<HWND>(intptr_t(-2))), -2);
+}
+
 TEST_F(ClassFixture, CreationSendsItsMessagesInOrder) {
   HWND w = make(WS_OVERLAPPEDWINDOW);
   ASSERT_NE(w, nullptr);

@@ -1,6 +1,7 @@
 // The soft host on an X display: windows shown under a private Xvfb, driven
 // from outside with xdotool the way a user drives them, pixels read back
-// from the screen with xwd. Skips when Xvfb or xdotool is missing.
+// from the screen with xwd; other X clients (a clipboard owner, a window
+// manager) run in child processes. Skips when Xvfb or xdotool is missing.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -9,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +26,7 @@
 
 // After the host's headers: X's macros (None, Bool, Status...) must not reach them.
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 
 namespace {
 
@@ -706,6 +709,452 @@ TEST(X11, SwitchingToHeadlessAndBack) {
   HWND again = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 200, 150);
   EXPECT_NE(host::soft::presented_window(again), 0u);
   DestroyWindow(again);
+  pump();
+}
+
+// ---------------------------------------------------------------- without taking messages
+
+bool viewable(unsigned long xw) {
+  XWindowAttributes a{};
+  return xw && XGetWindowAttributes(test_display(), xw, &a) && a.map_state == IsViewable;
+}
+
+// Whether the server still has the X window, asked without raising an error.
+bool exists(unsigned long xw) {
+  Display* d = test_display();
+  ::Window root = 0, parent = 0, *kids = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &kids, &n)) return false;
+  bool found = std::find(kids, kids + n, xw) != kids + n;
+  if (kids) XFree(kids);
+  return found;
+}
+
+// A property of 8-bit items as the server holds it, and its type.
+std::string property(::Window w, Atom name, Atom* type = nullptr) {
+  Atom t = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string out;
+  if (XGetWindowProperty(test_display(), w, name, 0, 1 << 20, False, AnyPropertyType, &t, &format, &n, &after, &data) ==
+          Success &&
+      data) {
+    if (format == 8) out.assign(reinterpret_cast<const char*>(data), n);
+    XFree(data);
+  }
+  if (type) *type = t;
+  return out;
+}
+
+std::string x_title(unsigned long xw) {
+  return property(xw, XInternAtom(test_display(), "_NET_WM_NAME", False));
+}
+
+TEST(X11, WindowChangesReachTheScreenWithoutTakingMessages) {
+  NEED_DISPLAY();
+  // Nothing here takes messages: each change must be on the screen when
+  // its call returns.
+  HWND w = CreateWindowExW(0, recording_class(), u"before", WS_OVERLAPPEDWINDOW, 120, 90, 260, 170, nullptr, nullptr,
+                           nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  unsigned long xw = 0;
+  Shot s;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    std::function<void()> check;
+  } steps[] = {
+      {"shown, frame and background painted", [&] { ShowWindow(w, SW_SHOW); },
+       [&] {
+         xw = host::soft::presented_window(w);
+         ASSERT_NE(xw, 0u);
+         EXPECT_TRUE(viewable(xw));
+         ASSERT_TRUE(screenshot(&s));
+         EXPECT_EQ(mismatches(w, s), 0);
+       }},
+      {"drawn on, the drawing after a pause sends everything",
+       [&] {
+         draw_pattern(w);  // many calls within a few milliseconds
+         usleep(30000);
+         HDC dc = GetDC(w);
+         SetPixel(dc, 3, 3, RGB(1, 2, 3));
+         ReleaseDC(w, dc);
+       },
+       [&] {
+         ASSERT_TRUE(screenshot(&s));
+         EXPECT_EQ(mismatches(w, s), 0);
+         EXPECT_EQ(s.pixel(client_point(w, 3, 3).x, client_point(w, 3, 3).y), RGB(1, 2, 3));
+       }},
+      {"retitled", [&] { SetWindowTextW(w, u"after \u2713"); },
+       [&] { EXPECT_EQ(x_title(xw), "after \xe2\x9c\x93"); }},
+      {"moved", [&] { SetWindowPos(w, nullptr, 300, 220, 0, 0, SWP_NOSIZE | SWP_NOZORDER); },
+       [&] {
+         RECT g = x_geometry(w);
+         POINT o = client_point(w, 0, 0);
+         EXPECT_EQ(g.left, o.x);
+         EXPECT_EQ(g.top, o.y);
+       }},
+      {"hidden", [&] { ShowWindow(w, SW_HIDE); }, [&] { EXPECT_FALSE(viewable(xw)); }},
+      {"shown again with its picture", [&] { ShowWindow(w, SW_SHOW); },
+       [&] {
+         EXPECT_TRUE(viewable(xw));
+         ASSERT_TRUE(screenshot(&s));
+         EXPECT_EQ(mismatches(w, s), 0);
+       }},
+      {"destroyed", [&] { DestroyWindow(w); }, [&] { EXPECT_FALSE(exists(xw)); }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    step.check();
+  }
+  pump();
+}
+
+TEST(X11, TheWindowDeviceIsOnTheScreenWhenItsCallsReturn) {
+  NEED_DISPLAY();
+  const int kRed = 0x010000FF, kGreen = 0x0100FF00;
+  struct Case {
+    const char* what;
+    int code;    // 72 GDI, 81 OpenGL
+    int buffer;  // 0 a backing bitmap (OpenGL: a back buffer), 1 drawing straight into the window
+  } cases[] = {{"with a backing bitmap", 72, 0},
+               {"drawing into the window", 72, 1},
+               {"OpenGL, double-buffered", 81, 0},
+               {"OpenGL, single-buffered", 81, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    wt::fresh();
+    wt::open_main(c.code, 3000, 2100, 1, c.buffer, 2, 240, 160, 200, 200);
+    HWND w = wt::main_window();
+    ASSERT_NE(w, nullptr);
+    unsigned long xw = host::soft::presented_window(w);
+    ASSERT_NE(xw, 0u) << "qqwini returned before its window was shown";
+    EXPECT_TRUE(viewable(xw));
+    Shot s;
+    ASSERT_TRUE(screenshot(&s));
+    EXPECT_EQ(mismatches(w, s), 0);
+    POINT red = client_point(w, 20, 20), green = client_point(w, 80, 20);
+    EXPECT_EQ(s.pixel(red.x, red.y), RGB(255, 255, 255)) << "the white background";
+    // A computation that draws now and then, between no waits at all.
+    qqwfll(10, 10, 30, 30, kRed);
+    usleep(30000);
+    qqwfll(70, 10, 30, 30, kGreen);
+    if (c.code == 81 || c.buffer == 0) {
+      usleep(30000);
+      qqwsbf();  // the refresh (or OpenGL's flush), which looks at the queue first
+    }
+    ASSERT_TRUE(screenshot(&s));
+    EXPECT_EQ(s.pixel(red.x, red.y), RGB(255, 0, 0));
+    EXPECT_EQ(s.pixel(green.x, green.y), RGB(0, 255, 0));
+    // Left open: the final picture and its final title.
+    qqwfin(2);
+    ASSERT_TRUE(screenshot(&s));
+    EXPECT_EQ(mismatches(w, s), 0);
+    EXPECT_EQ(s.pixel(red.x, red.y), RGB(255, 0, 0));
+    EXPECT_EQ(s.pixel(green.x, green.y), RGB(0, 255, 0));
+    EXPECT_EQ(x_title(xw), c.code == 81 ? "TORVEK GL 1" : "TORVEK 1");
+    qqwfree();
+    EXPECT_FALSE(exists(xw)) << "qqwfree left its window on the screen";
+  }
+  pump();
+}
+
+// Another X client in a child process, with a connection of its own: body
+// writes '1' on its ready pipe once it is set up, then serves. The child
+// ends with the guard (or after twenty seconds).
+struct OtherClient {
+  pid_t pid = -1;
+  bool ready = false;
+  explicit OtherClient(const std::function<void(int ready)>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid = fork();
+    if (pid == 0) {
+      signal(SIGALRM, SIG_DFL);  // not the test's watchdog
+      alarm(20);
+      close(fds[0]);
+      body(fds[1]);
+      _exit(0);
+    }
+    close(fds[1]);
+    char c = 0;
+    ready = pid > 0 && read(fds[0], &c, 1) == 1 && c == '1';
+    close(fds[0]);
+  }
+  ~OtherClient() {
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  OtherClient(const OtherClient&) = delete;
+  OtherClient& operator=(const OtherClient&) = delete;
+};
+
+void say_ready(int fd, bool ok) {
+  char c = ok ? '1' : '0';
+  ssize_t r = write(fd, &c, 1);
+  (void)r;
+}
+
+TEST(X11, AWindowManagerThatMapsLateStillShowsTheWindowAtOnce) {
+  NEED_DISPLAY();
+  Watchdog dog(30);
+  // A window manager of our own: it takes the map requests and maps each
+  // window 100 ms later, as a real one does after framing it.
+  OtherClient wm([](int ready) {
+    Display* d = XOpenDisplay(nullptr);
+    if (d) {
+      XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+      XSync(d, False);
+    }
+    say_ready(ready, d != nullptr);
+    while (d) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == MapRequest) {
+        usleep(100000);
+        XMapWindow(d, e.xmaprequest.window);
+        XSync(d, False);
+      } else if (e.type == ConfigureRequest) {
+        XWindowChanges ch{e.xconfigurerequest.x, e.xconfigurerequest.y, e.xconfigurerequest.width,
+                          e.xconfigurerequest.height, 0, 0, 0};
+        XConfigureWindow(d, e.xconfigurerequest.window, CWX | CWY | CWWidth | CWHeight, &ch);
+        XSync(d, False);
+      }
+    }
+  });
+  ASSERT_TRUE(wm.ready);
+  HWND w = CreateWindowExW(0, recording_class(), u"managed", WS_OVERLAPPEDWINDOW, 120, 90, 260, 170, nullptr, nullptr,
+                           nullptr, nullptr);
+  ShowWindow(w, SW_SHOW);
+  unsigned long xw = host::soft::presented_window(w);
+  EXPECT_TRUE(viewable(xw));
+  Shot s;
+  ASSERT_TRUE(screenshot(&s));
+  EXPECT_EQ(mismatches(w, s), 0) << "pixels sent before the window manager mapped the window were lost";
+  ::Window focus = 0;
+  int revert = 0;
+  XGetInputFocus(test_display(), &focus, &revert);
+  EXPECT_EQ(focus, xw) << "the keyboard focus was asked for before the window could take it";
+  DestroyWindow(w);
+  pump();
+}
+
+// ---------------------------------------------------------------- the clipboard
+
+// Another client that owns CLIPBOARD and offers its bytes as UTF8_STRING
+// and/or STRING until it loses the selection; more than a piece of UTF-8
+// goes in pieces (INCR), as large texts do.
+constexpr size_t kPiece = 65536;
+struct ClipboardOwner : OtherClient {
+  // answers false: an owner that hangs and never answers.
+  ClipboardOwner(const std::string& bytes, bool utf8, bool latin1, bool answers = true)
+      : OtherClient([&](int ready) { serve(ready, bytes, utf8, latin1, answers); }) {}
+  static void serve(int ready, const std::string& bytes, bool utf8, bool latin1, bool answers) {
+    Display* d = XOpenDisplay(nullptr);
+    char c = '0';
+    Atom clip = 0, utf8_atom = 0, targets = 0, incr = 0;
+    ::Window w = 0;
+    if (d) {
+      clip = XInternAtom(d, "CLIPBOARD", False);
+      utf8_atom = XInternAtom(d, "UTF8_STRING", False);
+      targets = XInternAtom(d, "TARGETS", False);
+      incr = XInternAtom(d, "INCR", False);
+      w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+      XSetSelectionOwner(d, clip, w, CurrentTime);
+      if (XGetSelectionOwner(d, clip) == w) c = '1';
+    }
+    say_ready(ready, c == '1');
+    if (c != '1') return;
+    for (;;) {
+      XEvent e;
+      XNextEvent(d, &e);
+      if (e.type == SelectionClear) return;
+      if (e.type != SelectionRequest || !answers) continue;
+      const XSelectionRequestEvent& q = e.xselectionrequest;
+      XEvent a{};
+      a.xselection.type = SelectionNotify;
+      a.xselection.requestor = q.requestor;
+      a.xselection.selection = q.selection;
+      a.xselection.target = q.target;
+      a.xselection.time = q.time;
+      a.xselection.property = None;
+      if (q.target == targets) {
+        Atom list[3] = {targets, utf8_atom, XA_STRING};
+        XChangeProperty(d, q.requestor, q.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<unsigned char*>(list), 3);
+        a.xselection.property = q.property;
+      } else if (q.target == utf8_atom && utf8 && bytes.size() > kPiece) {
+        long size = long(bytes.size());
+        XSelectInput(d, q.requestor, PropertyChangeMask);
+        XChangeProperty(d, q.requestor, q.property, incr, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&size),
+                        1);
+        a.xselection.property = q.property;
+        XSendEvent(d, q.requestor, False, NoEventMask, &a);
+        XFlush(d);
+        // Each deletion of the property asks for the next piece; an empty one ends.
+        for (size_t sent = 0, n = 1; n > 0;) {
+          XEvent pe;
+          XNextEvent(d, &pe);
+          if (pe.type != PropertyNotify || pe.xproperty.window != q.requestor || pe.xproperty.atom != q.property ||
+              pe.xproperty.state != PropertyDelete)
+            continue;
+          n = std::min(kPiece, bytes.size() - sent);
+          XChangeProperty(d, q.requestor, q.property, utf8_atom, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(bytes.data() + sent), int(n));
+          XFlush(d);
+          sent += n;
+        }
+        continue;
+      } else if ((q.target == utf8_atom && utf8) || (q.target == XA_STRING && latin1)) {
+        XChangeProperty(d, q.requestor, q.property, q.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+        a.xselection.property = q.property;
+      }
+      XSendEvent(d, q.requestor, False, NoEventMask, &a);
+      XFlush(d);
+    }
+  }
+};
+
+std::u16string text_of(HWND w) {
+  WCHAR buf[256] = {};
+  int n = GetWindowTextW(w, buf, 256);
+  return std::u16string(buf, size_t(n > 0 ? n : 0));
+}
+
+HWND make_edit(HWND parent) {
+  HWND e = CreateWindowExW(0, u"edit", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, 10, 10, 280, 24,
+                           parent, reinterpret_cast<HMENU>(7), nullptr, nullptr);
+  EXPECT_NE(e, nullptr);
+  return e;
+}
+
+TEST(X11, PastingTakesAnotherClientsClipboard) {
+  NEED_DISPLAY();
+  Watchdog dog(60);
+  HWND w = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 320, 120);
+  HWND e = make_edit(w);
+  // A copy of our own first: once another client owns the clipboard, a
+  // paste must give that client's text, not ours.
+  SetWindowTextW(e, u"ours");
+  SendMessageW(e, EM_SETSEL, 0, -1);
+  SendMessageW(e, WM_COPY, 0, 0);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool utf8, latin1, answers;
+    const char16_t* pasted;
+  } cases[] = {
+      {"UTF-8, a single line takes the first", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac" "5\nnext", true, true, true,
+       u"Grüße €5"},
+      {"Latin-1 only", "caf\xe9", false, true, true, u"café"},
+      {"malformed UTF-8", "a\xff\xc3" "b\xf0\x9f\x98\x80", true, false, true, u"a\uFFFD\uFFFDb\U0001F600"},
+      {"an owner with no text", "x", false, false, true, u""},
+      {"an owner that never answers", "x", true, true, false, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClipboardOwner other(c.bytes, c.utf8, c.latin1, c.answers);
+    ASSERT_TRUE(other.ready);
+    SetWindowTextW(e, u"");
+    SendMessageW(e, WM_PASTE, 0, 0);
+    EXPECT_EQ(text_of(e), std::u16string(c.pasted));
+  }
+  // A large text comes in pieces, every one of them.
+  {
+    std::string big(300000, 'x');
+    big += "END";
+    ClipboardOwner other(big, true, false);
+    ASSERT_TRUE(other.ready);
+    SendMessageW(e, EM_SETLIMITTEXT, 0, 0);
+    SetWindowTextW(e, u"");
+    SendMessageW(e, WM_PASTE, 0, 0);
+    std::vector<WCHAR> buf(big.size() + 8);
+    int n = GetWindowTextW(e, buf.data(), int(buf.size()));
+    ASSERT_EQ(n, int(big.size()));
+    EXPECT_EQ(std::u16string(buf.data() + n - 4, 4), u"xEND");
+  }
+  // The last owner has gone: nobody owns the clipboard and nothing is pasted.
+  Atom clip = XInternAtom(test_display(), "CLIPBOARD", False);
+  // (The server notices the owner's end a moment after it.)
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(test_display(), clip) == 0; }));
+  SetWindowTextW(e, u"");
+  SendMessageW(e, WM_PASTE, 0, 0);
+  EXPECT_EQ(text_of(e), u"");
+  // Ctrl+V from the keyboard pastes the same way.
+  ClipboardOwner other("typed", true, true);
+  ASSERT_TRUE(other.ready);
+  SetFocus(e);
+  ASSERT_EQ(run("xdotool key ctrl+v"), 0);
+  EXPECT_TRUE(pump_until([&] { return text_of(e) == u"typed"; })) << std::string(text_of(e).begin(), text_of(e).end());
+  DestroyWindow(w);
+  pump();
+}
+
+TEST(X11, OtherClientsReadWhatWeCopied) {
+  NEED_DISPLAY();
+  Watchdog dog(30);
+  HWND w = make_window(WS_OVERLAPPEDWINDOW, 100, 100, 320, 120);
+  HWND e = make_edit(w);
+  SetWindowTextW(e, u"Grüße €5 \U0001F600");
+  SetFocus(e);
+  SendMessageW(e, EM_SETSEL, 0, -1);
+  Display* d = test_display();
+  Atom clip = XInternAtom(d, "CLIPBOARD", False);
+  ASSERT_EQ(run("xdotool key ctrl+c"), 0);
+  ASSERT_TRUE(pump_until([&] { return XGetSelectionOwner(d, clip) != 0; }));
+  ::Window me = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  Atom into = XInternAtom(d, "X11_TEST_PASTE", False);
+  // Asks for the clipboard as `target` and takes messages until the answer
+  // comes; "" when refused.
+  auto ask = [&](const char* target, Atom* type) -> std::string {
+    XConvertSelection(d, clip, XInternAtom(d, target, False), into, me, CurrentTime);
+    XFlush(d);
+    XEvent ev{};
+    if (!pump_until([&] { return XCheckTypedWindowEvent(d, me, SelectionNotify, &ev) != 0; })) return "no answer";
+    if (ev.xselection.property == None) return "";
+    return property(me, into, type);
+  };
+  struct Case {
+    const char* target;
+    const char* type;
+    std::string bytes;
+  } cases[] = {
+      {"UTF8_STRING", "UTF8_STRING", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x82\xac" "5 \xf0\x9f\x98\x80"},
+      {"STRING", "STRING", "Gr\xfc\xdf" "e ?5 ?"},
+      {"COMPOUND_TEXT", nullptr, ""},  // not offered
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    Atom type = None;
+    EXPECT_EQ(ask(c.target, &type), c.bytes);
+    if (c.type) { EXPECT_EQ(type, XInternAtom(d, c.type, False)); }
+  }
+  // TARGETS names both texts.
+  XConvertSelection(d, clip, XInternAtom(d, "TARGETS", False), into, me, CurrentTime);
+  XFlush(d);
+  XEvent ev{};
+  ASSERT_TRUE(pump_until([&] { return XCheckTypedWindowEvent(d, me, SelectionNotify, &ev) != 0; }));
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  ASSERT_EQ(XGetWindowProperty(d, me, into, 0, 64, False, XA_ATOM, &type, &format, &n, &after, &data), Success);
+  std::vector<Atom> offered(reinterpret_cast<Atom*>(data), reinterpret_cast<Atom*>(data) + n);
+  XFree(data);
+  EXPECT_NE(std::find(offered.begin(), offered.end(), XInternAtom(d, "UTF8_STRING", False)), offered.end());
+  EXPECT_NE(std::find(offered.begin(), offered.end(), XA_STRING), offered.end());
+  // Cut gives the clipboard away the same way and empties the field.
+  SendMessageW(e, EM_SETSEL, 0, 5);
+  SendMessageW(e, WM_CUT, 0, 0);
+  EXPECT_EQ(ask("UTF8_STRING", &type), "Gr\xc3\xbc\xc3\x9f" "e");
+  EXPECT_EQ(text_of(e), u" €5 \U0001F600");
+  XDestroyWindow(d, me);
+  DestroyWindow(w);
   pump();
 }
 

@@ -25,7 +25,7 @@ int attribute(int id, int selector) {
   return v;
 }
 
-int set_status(int id, int status) { return qqdatt(id, reinterpret_cast<tor_addr>(&status), 0); }
+int set_status(int id, int status) { return qqdatt(id, &status, 0); }
 
 host::LOGFONTW font_of(host::HFONT f) {
   host::LOGFONTW lf{};
@@ -222,8 +222,8 @@ TEST(WidgetOptions, NewListEntriesKeepAValidSelection) {
   ASSERT_EQ(qqdlis(main, "a|b|c|d|e", 5, &list), 0);
   ASSERT_EQ(qqddlis(main, "a|b", 2, &drop), 0);
   const char* fewer = "x|y|z";
-  EXPECT_EQ(qqdatt(list, reinterpret_cast<tor_addr>(fewer), 1), 0);
-  EXPECT_EQ(qqdatt(drop, reinterpret_cast<tor_addr>(fewer), 1), 0);
+  EXPECT_EQ(qqdatt(list, fewer, 1), 0);
+  EXPECT_EQ(qqdatt(drop, fewer, 1), 0);
   int v = 0;
   qqglis(list, &v);
   EXPECT_EQ(v, 1);
@@ -259,16 +259,19 @@ TEST(WidgetOptions, SizesAndHandlesOfSingleWidgets) {
     EXPECT_EQ(session.messages.texts(), Strings{"gwgsiz: >>>> Not allowed widget ID!"});
   }
   EXPECT_EQ(attribute(label, 9), -1);   // other selectors leave -1
-  tor_addr handle = 0;
-  EXPECT_EQ(qqgxid(label, &handle), 0);
-  EXPECT_EQ(wt::text_of(reinterpret_cast<host::HWND>(handle)), "x");
-  EXPECT_EQ(qqgxid(entry, &handle), 0);
-  EXPECT_EQ(reinterpret_cast<host::HMENU>(handle), reinterpret_cast<host::HMENU>(w::g_state->windows[entry - 1]));
-  EXPECT_NE(handle, 0);
+  // The handle is one 32-bit int: the int after it stays as it was.
+  int handle[2] = {0, 0x5A5A5A5A};
+  EXPECT_EQ(qqgxid(label, &handle[0]), 0);
+  EXPECT_EQ(handle[1], 0x5A5A5A5A);
+  EXPECT_EQ(wt::text_of(host::int_to_handle<host::HWND>(handle[0])), "x");
+  EXPECT_EQ(qqgxid(entry, &handle[0]), 0);
+  EXPECT_EQ(host::int_to_handle<host::HMENU>(handle[0]), reinterpret_cast<host::HMENU>(w::g_state->windows[entry - 1]));
+  EXPECT_NE(handle[0], 0);
+  EXPECT_EQ(handle[1], 0x5A5A5A5A);
   int close_off = 3;
-  EXPECT_EQ(qqdatt(main, reinterpret_cast<tor_addr>(&close_off), 2), 0);
+  EXPECT_EQ(qqdatt(main, &close_off, 2), 0);
   int no_max = 0;
-  EXPECT_EQ(qqdatt(main, reinterpret_cast<tor_addr>(&no_max), 5), 0);
+  EXPECT_EQ(qqdatt(main, &no_max, 5), 0);
   EXPECT_EQ(static_cast<host::DWORD>(host::GetWindowLongW(wt::window_of(main), host::GWL_STYLE)) & host::WS_MAXIMIZEBOX,
             0u);
   finish();

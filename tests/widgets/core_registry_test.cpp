@@ -62,7 +62,7 @@ TEST(WidgetRegistry, ChecksReportWithTheRoutineNameAndLeaveTheIdAtMinusOne) {
   EXPECT_EQ(qqdfin(), 1);
   int value = 0;
   EXPECT_EQ(qqgatt(1, &value, 0), 1);
-  tor_addr handle = 0;
+  int handle = 0;
   EXPECT_EQ(qqgxid(1, &handle), 1);
   EXPECT_EQ(qqdacb(1, 0, 0), 1);
   EXPECT_EQ(session.messages.texts(),

@@ -242,10 +242,9 @@ TEST(KindsEvents, DrawWidgetKeepsItsPlotOverRepaints) {
   int draw = -1;
   qqddraw(main, &draw);
   show();
-  tor_addr handle = 0;
-  qqgxid(draw, &handle);
-  ASSERT_EQ(reinterpret_cast<host::HWND>(handle), window_of(draw));
-  int value = static_cast<int>(handle);
+  int value = 0;
+  qqgxid(draw, &value);
+  ASSERT_EQ(host::int_to_handle<host::HWND>(value), window_of(draw));
   qqwwid(1, &value, 1);
   int page_w = 1000, page_h = 1000, size_mode = 0, x = 0, y = 0, width = 0, height = 0, depth = 0, cw = 0, ch = 0,
       options = 0;

@@ -190,9 +190,8 @@ TEST(KindsPicture, EveryKindInOneDialog) {
   }
   qqstbi(table, 0xC0FFFF, 2, -1, 2);   // a light yellow row
   // A plot in the draw widget.
-  tor_addr handle = 0;
-  qqgxid(draw, &handle);
-  int value = static_cast<int>(handle);
+  int value = 0;
+  qqgxid(draw, &value);
   qqwwid(1, &value, 1);
   int page_w = 1000, page_h = 1000, size_mode = 0, x = 0, y = 0, width = 0, height = 0, depth = 0, cw = 0, ch = 0,
       options = 0;

@@ -176,6 +176,66 @@ TEST(KindsTable, MasksAlignmentAndColours) {
   finish();
 }
 
+// With the dialog on the screen a setter repaints cells, which runs the
+// table window's procedure; every message still carries the title of the
+// routine called. The other setters and getters are checked the same way.
+TEST(KindsTable, MessagesKeepTheCallersTitleWhileShown) {
+  int main = open_dialog();
+  qqdopt(5, 12);   // digits only
+  int t = -1, digits = -1;
+  qqdtbl(main, 2, 2, &t);
+  qqdtxt(main, "1", &digits);
+  qqdopt(0, 12);
+  int list = -1, scale = -1, bar = -1, button = -1;
+  qqdlis(main, "a|b", 1, &list);
+  qqdscl(main, "", "0", "10", "5", 0, 0, &scale);
+  qqdpbar(main, "0", "10", "1", &bar);
+  qqdbut(main, "b", 0, &button);
+  qqstbs(t, "", 2, 2, 4, 0);   // one cell without mask
+  qqstbs(t, "x", 2, 2, 1, 0);
+  show();
+  float f = 2.5f, values[3] = {1, 2, 3};
+  int i = 0;
+  char text[128];
+  struct Case {
+    const char* title;
+    int (*call)(int t, int digits, int list, int scale, int bar, int button, float* f, float* values, int* i, char* text);
+  } cases[] = {
+      {"swgtbs", [](int t, int, int, int, int, int, float*, float*, int*, char*) { return qqstbs(t, "1a", -1, -1, 1, 0); }},
+      {"swgtbs", [](int t, int, int, int, int, int, float*, float*, int*, char*) { return qqstbs(t, "", -1, -1, 4, 5); }},
+      {"swgtbf", [](int t, int, int, int, int, int, float* f, float*, int*, char*) { return qqstbf(t, f, 1, -1, -1, 1); }},
+      {"swgtbi", [](int t, int, int, int, int, int, float*, float*, int*, char*) { return qqstbi(t, -3, -1, -1, 1); }},
+      {"swgtbl", [](int t, int, int, int, int, int, float*, float* v, int*, char*) { return qqstbl(t, v, 3, 1, 1, 0); }},
+      {"gwgtbs", [](int t, int, int, int, int, int, float*, float*, int*, char* s) { return qqgtbs(t, 3, 1, s); }},
+      {"gwgtbf", [](int t, int, int, int, int, int, float*, float*, int*, char*) {
+         float v = 0;
+         return qqgtbf(t, 1, 3, &v);
+       }},
+      {"gwgtbi", [](int, int, int, int, int, int, float*, float*, int* i, char*) { return qqgtbi(99, 1, 1, i); }},
+      {"gwgtbl", [](int t, int, int, int, int, int, float*, float* v, int*, char*) { return qqgtbl(t, v, 3, 1, 1); }},
+      {"swgtxt", [](int, int d, int, int, int, int, float*, float*, int*, char*) { return qqstxt(d, "12a"); }},
+      {"gwgtxt", [](int, int, int l, int, int, int, float*, float*, int*, char* s) { return qqgtxt(l, s); }},
+      {"swglis", [](int, int, int l, int, int, int, float*, float*, int*, char*) { return qqslis(l, 9); }},
+      {"gwglis", [](int, int d, int, int, int, int, float*, float*, int* i, char*) { return qqglis(d, i); }},
+      {"swgscl", [](int, int, int, int s, int, int, float*, float*, int*, char*) { return qqsscl(s, "11"); }},
+      {"swgval", [](int, int, int, int, int b, int, float*, float*, int*, char*) { return qqsval(b, "11"); }},
+      {"gwgbut", [](int, int, int, int, int, int, float*, float*, int* i, char*) { return qqgbut(99, i); }},
+      {"swgbut", [](int, int, int l, int, int, int, float*, float*, int*, char*) { return qqsbut(l, 1); }},
+      {"swgbox", [](int, int, int l, int, int, int, float*, float*, int*, char*) { return qqsbox(l, 1); }},
+      {"gwgfil", [](int, int, int l, int, int, int, float*, float*, int*, char* s) { return qqgfil(l, s); }},
+      {"gwgatt", [](int, int, int, int, int, int, float*, float*, int* i, char*) { return qqgatt(99, i, 0); }},
+      {"swgfoc", [](int, int, int, int, int, int, float*, float*, int*, char*) { return qqsfoc(99); }},
+  };
+  for (const Case& c : cases) {
+    clear_messages();
+    c.call(t, digits, list, scale, bar, button, &f, values, &i, text);
+    const std::vector<Message> m = messages();
+    ASSERT_FALSE(m.empty()) << c.title;
+    for (const Message& one : m) EXPECT_EQ(one.caption, c.title) << one.text;
+  }
+  finish();
+}
+
 TEST(KindsTable, ChecksAndTheirMessages) {
   int main = open_dialog();
   int t = -1, label = -1;

@@ -79,7 +79,7 @@ TEST(KindsValues, ButtonStateAndKindChecks) {
   EXPECT_EQ(state, 1);
   // An inactive button is left alone.
   int inactive = 2;
-  qqdatt(check, reinterpret_cast<tor_addr>(&inactive), 0);
+  qqdatt(check, &inactive, 0);
   qqsbut(check, 0);
   qqgbut(check, &state);
   EXPECT_EQ(state, 1);
@@ -271,7 +271,7 @@ TEST(KindsValues, DrawWidgetsAreSizedByTheirFactor) {
   EXPECT_EQ(qqgscl(square, &value, &decimals), 0);
   EXPECT_EQ(value, 0);
   int flag = -1;
-  qqddcxid(reinterpret_cast<tor_addr>(window_of(square)), 0, 0, 0, &flag);
+  qqddcxid(host::handle_to_int(window_of(square)), 0, 0, 0, &flag);
   EXPECT_EQ(flag, 0);
   factor = 0.0f;
   qqsdrw(&factor);
@@ -359,8 +359,10 @@ TEST(KindsValues, DrawWidgetScrollBars) {
   int draw = -1;
   qqddraw(main, &draw);
   qqdtyp(0, 3);
-  int flag = -1;
-  qqddcxid(reinterpret_cast<tor_addr>(window_of(draw)), 0, 0, 0, &flag);
+  // The handle as qqgxid gives it.
+  int handle = 0, flag = -1;
+  qqgxid(draw, &handle);
+  qqddcxid(handle, 0, 0, 0, &flag);
   EXPECT_EQ(flag, 1);
   qqsscl(draw, "30.6");
   qqsscl(-draw, "250");   // clamped to the range

@@ -168,7 +168,7 @@ TEST(Drawing, DepthLinesAndGlyphsThroughTheHooks) {
   qqbdf1n(TOR_TEST_SOURCE_DIR "/data", &flag, &family, &size, widths.data(), &status);
   ASSERT_EQ(status, 0);
   int code = 'W', x = 40, y = 80, device = 74;
-  float angle = 0;
+  int angle = 0;
   qqbdf2(&code, &x, &y, &angle, &device, 0);
   const Box b = box_of(picture());
   EXPECT_GT(b.count, 20);

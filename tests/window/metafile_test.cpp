@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "window_support.h"
@@ -44,7 +45,62 @@ void draw() {
   qqwmf6(0, 0, 9);
 }
 
+// The records of a plain metafile after its 18-byte header, each as its
+// function and parameter words.
+struct Record {
+  unsigned function;
+  std::vector<unsigned> params;
+};
+std::vector<Record> records_of(const std::vector<uint8_t>& v) {
+  std::vector<Record> out;
+  for (size_t at = 18; at + 6 <= v.size();) {
+    const size_t words = u16(v, at) | size_t(u16(v, at + 2)) << 16;
+    if (words < 3 || at + 2 * words > v.size()) break;
+    Record r{u16(v, at + 4), {}};
+    for (size_t k = 3; k < words; ++k) r.params.push_back(u16(v, at + 2 * k));
+    out.push_back(r);
+    at += 2 * words;
+  }
+  return out;
+}
+
+std::string functions(const std::vector<Record>& records) {
+  std::string s;
+  char b[8];
+  for (const Record& r : records) std::snprintf(b, sizeof b, "%04X ", r.function), s += b;
+  return s;
+}
+
 }  // namespace
+
+// The file holds the records of the calls made, in their order, and nothing
+// after the last one but the end record: closing releases the last pen and
+// font without writing them into the file.
+TEST(Metafile, RecordsAreExactlyThoseOfTheCalls) {
+  fresh();
+  int status = 9;
+  ASSERT_EQ(qqwmf1b("records.wmf", 300, 200, 0, &status), 0);
+  qqwmf3(255, 0, 0);
+  qqwmf4(10, 10, 3);
+  qqwmf31(0, 0, 255, 5);
+  int widths[233], cs = 0;
+  qqwfnt("Arial", 20, 0, widths, &cs);
+  qqwcha('A', 100, 100, 0);
+  qqwmf4(200, 150, 2);
+  qqwmf2();
+  const std::vector<Record> r = records_of(read_file("records.wmf"));
+  ASSERT_FALSE(r.empty());
+  // Map mode, origin, extent; text colour, pen; move; text colour, pen, the
+  // replaced pen deleted; font, background mode, text; line; end.
+  EXPECT_EQ(functions(r), "0103 020B 020C 0209 02FA 012D 0214 0209 02FA 012D 01F0 02FB 012D 0102 0A32 0213 0000 ");
+  EXPECT_EQ(r.back().function, 0x0000u) << functions(r);
+  ASSERT_GE(r.size(), 2u);
+  const Record& last = r[r.size() - 2];
+  EXPECT_EQ(last.function, 0x0213u) << "LineTo(200, 150) is the last record: " << functions(r);
+  EXPECT_EQ(last.params, (std::vector<unsigned>{150, 200}));
+  std::remove("records.wmf");
+  fresh();
+}
 
 TEST(Metafile, PlaceableHeaderAndExtent) {
   fresh();

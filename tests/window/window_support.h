@@ -19,7 +19,7 @@ inline int screen_height() { return host::GetSystemMetrics(host::SM_CYSCREEN); }
 #define kScreenHeight (wt::screen_height())
 
 // A window handle as the option routine's 32-bit value.
-inline int window_value(host::HWND w) { return static_cast<int>(reinterpret_cast<intptr_t>(w)); }
+inline int window_value(host::HWND w) { return host::handle_to_int(w); }
 
 // Ends whatever an earlier test left.
 inline void fresh() { qqwfree(); }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/soft/ctl_common.h"
+#include "host/soft/x11.h"
 
 namespace host {
 
@@ -49,6 +50,8 @@ EditState* state(HWND w) {
   return it == edits().end() ? nullptr : &it->second;
 }
 
+// Headless, the clipboard is the process's own; on a display it is the
+// display's CLIPBOARD selection, shared with other programs.
 std::u16string& clipboard() {
   static std::u16string c;
   return c;
@@ -275,7 +278,9 @@ std::u16string selected(HWND w, const EditState& s) {
 
 void copy(HWND w) {
   EditState* s = state(w);
-  if (s && !s->password) clipboard() = selected(w, *s);
+  if (!s || s->password || s->anchor == s->caret) return;  // nothing selected: the clipboard keeps its text
+  clipboard() = selected(w, *s);
+  clipboard_put(clipboard());
 }
 void clear(HWND w) {
   EditState* s = state(w);
@@ -283,7 +288,8 @@ void clear(HWND w) {
 }
 void paste(HWND w) {
   if (read_only(w)) return;
-  std::u16string c = clipboard();
+  std::u16string c;
+  if (!clipboard_get(&c)) c = clipboard();
   size_t cut = c.find_first_of(u"\r\n");  // a single line takes the first line
   if (cut != std::u16string::npos) c.resize(cut);
   replace_selection(w, c, true);

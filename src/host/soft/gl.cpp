@@ -11,6 +11,7 @@
 
 #include "host/host.h"
 #include "host/soft/internal.h"
+#include "host/soft/x11.h"
 
 // Mesa's headers define the GL names as macros: they come after the host's.
 #define GL_GLEXT_PROTOTYPES
@@ -143,6 +144,7 @@ void finish_and_show(Context* c) {
   }
   show_front(c);
   c->dirty = false;
+  present_drawn(c->window);
 }
 
 bool make_mesa_current(Context* c) {

@@ -175,6 +175,10 @@ struct Target {
   int ox = 0, oy = 0;
   std::vector<RECT> clip;
   Dc* dc = nullptr;
+  Target() = default;
+  Target(const Target&) = default;
+  Target& operator=(const Target&) = default;
+  ~Target();  // x11.cpp: a window drawn on shows it on the display
 };
 bool target_of(Dc* dc, Target* t);
 

@@ -363,6 +363,7 @@ void set_focus(HWND h) {
 void activate(HWND h) {
   State& s = st();
   if (s.active == h) return;
+  WindowChange change(h);  // the display's keyboard focus follows
   HWND old = s.active;
   s.active = h;
   if (old && window_of(old)) {
@@ -758,10 +759,12 @@ LRESULT default_proc(HWND h, UINT m, WPARAM wp, LPARAM lp, bool wide) {
       }
       return TRUE;
     }
-    case WM_SETTEXT:
+    case WM_SETTEXT: {
+      WindowChange change(h);  // a title shows at once
       w->title = wide ? from_wide(reinterpret_cast<const WCHAR*>(lp)) : widen(reinterpret_cast<const char*>(lp));
       draw_frame(w);
       return TRUE;
+    }
     case WM_GETTEXTLENGTH: return LRESULT(w->title.size());
     case WM_GETTEXT: {
       if (!lp || wp == 0) return 0;
@@ -1229,6 +1232,7 @@ HWND CreateWindowExW(DWORD ex, const WCHAR* cls, const WCHAR* title, DWORD style
 }
 
 BOOL DestroyWindow(HWND h) {
+  WindowChange change(h);
   Window* w = window_of(h);
   if (!w) {
     set_error(1400);  // ERROR_INVALID_WINDOW_HANDLE
@@ -1296,6 +1300,7 @@ BOOL IsChild(HWND parent, HWND h) {
 }
 
 BOOL ShowWindow(HWND h, int cmd) {
+  WindowChange change(h);
   Window* w = window_of(h);
   if (!w) return FALSE;
   bool was = (w->style & WS_VISIBLE) != 0;
@@ -1356,6 +1361,7 @@ BOOL ShowWindow(HWND h, int cmd) {
 }
 
 BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+  WindowChange change(h);
   Window* w = window_of(h);
   if (!w) return FALSE;
   WINDOWPOS pos{h, after, x, y, cx, cy, flags};

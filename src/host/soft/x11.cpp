@@ -51,7 +51,9 @@ namespace {
   F(XCreatePixmapCursor) F(XCreateBitmapFromData) F(XFreePixmap) F(XSetErrorHandler) F(XTranslateCoordinates)  \
   F(XSetWMNormalHints) F(XMatchVisualInfo) F(XCreateColormap) F(XFreeColormap) F(XSetInputFocus)               \
   F(XSetTransientForHint) F(XRefreshKeyboardMapping) F(XRaiseWindow) F(XNextRequest) F(XSetIOErrorHandler)   \
-  F(XSetClassHint)
+  F(XSetClassHint) F(XCheckTypedEvent) F(XCheckTypedWindowEvent) F(XGetWindowAttributes) F(XSetSelectionOwner)     \
+  F(XGetSelectionOwner) F(XConvertSelection) F(XGetWindowProperty) F(XDeleteProperty) F(XSendEvent) F(XFree)   \
+  F(XMaxRequestSize)
 #define TOR_XEXT_FUNCTIONS(F) F(XShmQueryExtension) F(XShmCreateImage) F(XShmAttach) F(XShmDetach) F(XShmPutImage)
 
 struct Lib {
@@ -106,6 +108,10 @@ struct Shown {
   XShmSegmentInfo shm{};
   bool shm_attached = false;
   bool full = true;  // every pixel goes out on the next push (new, resized, exposed)
+  bool awaiting_map = false;  // asked to map; a window manager maps it a moment later
+  // The last sending for drawing on the window, which bounds how often
+  // drawing sends (the message loop's sendings have their own bound).
+  std::chrono::steady_clock::time_point drawn_push{};
   Cursor cursor = 0;
 };
 
@@ -131,6 +137,15 @@ struct State {
   bool shift = false, control = false, alt = false;  // as told to the soft host
   unsigned long focus_serial = 0;  // our last focus request: focus events before it are old news
   int last_error = 0;
+  int changing = 0;             // window changes under way (WindowChange)
+  bool top_changed = false;     // one of them changed a top-level window
+  bool pixels_pending = false;  // drawn since the last push
+  // The clipboard: an unmapped window of ours owns the selection and
+  // receives the text of others.
+  ::Window selection_window = 0;
+  Atom clipboard = 0, targets = 0, timestamp = 0, incr = 0, transfer = 0;
+  std::u16string clip_text;  // what we serve while we own the selection
+  Time clip_time = CurrentTime, last_time = CurrentTime;  // ownership's start; the last input's time
 };
 
 State& pr() {
@@ -201,6 +216,15 @@ bool open_display() {
   p.wm_delete = x.XInternAtom(d, "WM_DELETE_WINDOW", False);
   p.net_wm_name = x.XInternAtom(d, "_NET_WM_NAME", False);
   p.utf8 = x.XInternAtom(d, "UTF8_STRING", False);
+  p.clipboard = x.XInternAtom(d, "CLIPBOARD", False);
+  p.targets = x.XInternAtom(d, "TARGETS", False);
+  p.timestamp = x.XInternAtom(d, "TIMESTAMP", False);
+  p.incr = x.XInternAtom(d, "INCR", False);
+  p.transfer = x.XInternAtom(d, "TORDLL_CLIPBOARD", False);
+  XSetWindowAttributes sa{};
+  sa.event_mask = PropertyChangeMask;  // the pieces of a large text from another client
+  p.selection_window = x.XCreateWindow(d, p.root, -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, CWEventMask, &sa);
+  p.clip_text.clear();
   p.use_shm = x.xext && x.XShmQueryExtension(d) != 0;
   return true;
 }
@@ -234,6 +258,7 @@ void close_display() {
     for (auto& [glyph, c] : p.cursors) p.lib.XFreeCursor(p.dpy, c);
     if (p.blank) p.lib.XFreeCursor(p.dpy, p.blank);
     if (p.gc) p.lib.XFreeGC(p.dpy, p.gc);
+    if (p.selection_window) p.lib.XDestroyWindow(p.dpy, p.selection_window);
     if (p.colormap) p.lib.XFreeColormap(p.dpy, p.colormap);
     p.lib.XCloseDisplay(p.dpy);
   }
@@ -241,6 +266,8 @@ void close_display() {
   p.cursors.clear();
   p.blank = 0;
   p.gc = nullptr;
+  p.selection_window = 0;
+  p.clip_text.clear();
   p.colormap = 0;
   p.dpy = nullptr;
   p.dead = false;
@@ -429,9 +456,11 @@ void follow_windows() {
       else x.XMapRaised(p.dpy, s.xw);
       s.mapped = true;
       s.full = true;
+      s.awaiting_map = s.managed;
     } else if (!show && s.mapped) {
       x.XUnmapWindow(p.dpy, s.xw);
       s.mapped = false;
+      s.awaiting_map = false;
       s.focus_told = false;
     }
   }
@@ -781,12 +810,220 @@ void close_request(HWND h) {
   pr().input = true;
 }
 
+// ---------------------------------------------------------------- the clipboard
+
+// UTF-8 from another client: malformed bytes become U+FFFD; the text ends
+// at a NUL, as a Windows clipboard text does.
+std::u16string from_utf8(const unsigned char* b, size_t n) {
+  std::u16string out;
+  static const char32_t least[] = {0, 0x80, 0x800, 0x10000};
+  size_t i = 0;
+  while (i < n && b[i]) {
+    unsigned c = b[i];
+    int more = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
+    if (more < 0) {
+      out.push_back(u'\uFFFD');
+      ++i;
+      continue;
+    }
+    char32_t v = more == 0 ? c : c & (0x3Fu >> more);
+    size_t j = i + 1;
+    while (j < i + 1 + size_t(more) && j < n && (b[j] & 0xC0) == 0x80) v = (v << 6) | (b[j++] & 0x3F);
+    bool whole = j == i + 1 + size_t(more);
+    i = j;  // a broken sequence ends where its next byte is no continuation
+    if (!whole || v < least[more] || v > 0x10FFFF || (v >= 0xD800 && v < 0xE000)) {
+      out.push_back(u'\uFFFD');
+    } else if (v >= 0x10000) {
+      v -= 0x10000;
+      out.push_back(char16_t(0xD800 + (v >> 10)));
+      out.push_back(char16_t(0xDC00 + (v & 0x3FF)));
+    } else {
+      out.push_back(char16_t(v));
+    }
+  }
+  return out;
+}
+
+std::string latin1_of(const std::u16string& s) {
+  std::string out;
+  for (char16_t c : s)
+    if (!(c >= 0xDC00 && c < 0xE000)) out.push_back(c < 0x100 ? char(c) : '?');  // a pair is one character
+  return out;
+}
+
+bool own_clipboard() {
+  State& p = pr();
+  return p.selection_window && p.lib.XGetSelectionOwner(p.dpy, p.clipboard) == p.selection_window;
+}
+
+// Another client asks for our text: TARGETS, TIMESTAMP, UTF8_STRING and
+// STRING (Latin-1, '?' for what it lacks) are answered; anything else, or a
+// text larger than one request carries, is refused.
+void serve_selection(const XSelectionRequestEvent& r) {
+  State& p = pr();
+  Lib& x = p.lib;
+  XEvent reply{};
+  reply.xselection.type = SelectionNotify;
+  reply.xselection.requestor = r.requestor;
+  reply.xselection.selection = r.selection;
+  reply.xselection.target = r.target;
+  reply.xselection.property = None;
+  reply.xselection.time = r.time;
+  Atom property = r.property != None ? r.property : r.target;  // obsolete clients give none
+  bool ours = r.selection == p.clipboard && r.owner == p.selection_window &&
+              (r.time == CurrentTime || p.clip_time == CurrentTime || r.time >= p.clip_time);
+  if (ours) {
+    size_t largest = size_t(x.XMaxRequestSize(p.dpy)) * 4 - 64;
+    if (r.target == p.targets) {
+      Atom list[] = {p.targets, p.timestamp, p.utf8, XA_STRING};
+      x.XChangeProperty(p.dpy, r.requestor, property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(list), int(std::size(list)));
+      reply.xselection.property = property;
+    } else if (r.target == p.timestamp) {
+      long t = long(p.clip_time);
+      x.XChangeProperty(p.dpy, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&t), 1);
+      reply.xselection.property = property;
+    } else if (r.target == p.utf8 || r.target == XA_STRING) {
+      std::string bytes = r.target == p.utf8 ? utf8_of(p.clip_text) : latin1_of(p.clip_text);
+      if (bytes.size() <= largest) {
+        x.XChangeProperty(p.dpy, r.requestor, property, r.target, 8, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(bytes.data()), int(bytes.size()));
+        reply.xselection.property = property;
+      }
+    }
+  }
+  x.XSendEvent(p.dpy, r.requestor, False, NoEventMask, &reply);
+  x.XFlush(p.dpy);
+}
+
+void selection_cleared(const XSelectionClearEvent& e) {
+  State& p = pr();
+  if (e.selection == p.clipboard) p.clip_text.clear();
+}
+
+// The events that run no window procedure: exposures and the clipboard's.
+// Taken out of turn; everything else stays queued for the message loop.
+void take_quiet_events() {
+  State& p = pr();
+  Lib& x = p.lib;
+  XEvent e;
+  Shown* s = nullptr;
+  while (!p.dead && x.XCheckTypedEvent(p.dpy, Expose, &e))
+    if (handle_of_xwindow(e.xany.window, &s)) s->full = true;
+  while (!p.dead && x.XCheckTypedEvent(p.dpy, SelectionRequest, &e)) serve_selection(e.xselectionrequest);
+  while (!p.dead && x.XCheckTypedEvent(p.dpy, SelectionClear, &e)) selection_cleared(e.xselectionclear);
+}
+
+// Waits for an event of `type` on our selection window that `match`
+// accepts, `ms` milliseconds at most (an owner that hangs must not hang
+// us). Exposures and clipboard requests are served meanwhile; other events
+// stay queued.
+template <class Match>
+bool await_selection_event(int type, XEvent* e, int ms, Match match) {
+  State& p = pr();
+  Lib& x = p.lib;
+  using namespace std::chrono;
+  auto deadline = steady_clock::now() + milliseconds(ms);
+  for (;;) {
+    if (p.dead) return false;
+    if (x.XCheckTypedWindowEvent(p.dpy, p.selection_window, type, e)) {
+      if (match(*e)) return true;
+      continue;
+    }
+    take_quiet_events();
+    auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd fd{ConnectionNumber(p.dpy), POLLIN, 0};
+    poll(&fd, 1, int(std::min<long long>(left, 20)));
+  }
+}
+
+// Reads and deletes our transfer property: its type and bytes.
+bool take_transfer(Atom* type, std::string* bytes) {
+  State& p = pr();
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  // Lengths are in 32-bit units: up to 64 MiB at once.
+  int got = p.lib.XGetWindowProperty(p.dpy, p.selection_window, p.transfer, 0, 16L << 20, True, AnyPropertyType, type,
+                                     &format, &count, &after, &data);
+  bool ok = got == Success;
+  if (ok && data && format == 8) bytes->assign(reinterpret_cast<const char*>(data), count);
+  if (data) p.lib.XFree(data);
+  return ok;
+}
+
+// A text too large for one request comes in pieces: deleting the property
+// asks for the next, an empty piece ends it.
+constexpr size_t kLargestClipboard = size_t(64) << 20;
+bool take_incremental(std::string* bytes, Atom* type) {
+  State& p = pr();
+  XEvent e;
+  bytes->clear();
+  for (;;) {
+    bool arrived = await_selection_event(PropertyNotify, &e, 1000, [&](const XEvent& ev) {
+      return ev.xproperty.atom == p.transfer && ev.xproperty.state == PropertyNewValue;
+    });
+    std::string piece;
+    if (!arrived || !take_transfer(type, &piece)) return false;
+    if (piece.empty()) return true;
+    if (bytes->size() + piece.size() > kLargestClipboard) return false;
+    bytes->append(piece);
+  }
+}
+
+// Asks the owner for the selection as `target` and waits for its answer.
+enum class Answer { text, refused, silent };
+Answer convert_selection(Atom target, std::u16string* text) {
+  State& p = pr();
+  Lib& x = p.lib;
+  x.XDeleteProperty(p.dpy, p.selection_window, p.transfer);
+  x.XConvertSelection(p.dpy, p.clipboard, target, p.transfer, p.selection_window, CurrentTime);
+  x.XFlush(p.dpy);
+  XEvent e;
+  if (!await_selection_event(SelectionNotify, &e, 1000, [&](const XEvent& ev) {
+        return ev.xselection.selection == p.clipboard && ev.xselection.target == target;  // not a late answer
+      }))
+    return Answer::silent;
+  if (e.xselection.property == None) return Answer::refused;
+  // The property's own changes so far are old news for a transfer in pieces.
+  while (x.XCheckTypedWindowEvent(p.dpy, p.selection_window, PropertyNotify, &e)) {
+  }
+  Atom type = None;
+  std::string bytes;
+  if (!take_transfer(&type, &bytes)) return Answer::refused;
+  if (type == p.incr) {
+    x.XFlush(p.dpy);  // the deletion starts the pieces
+    if (!take_incremental(&bytes, &type)) return Answer::silent;
+  }
+  if (type == p.utf8) {
+    *text = from_utf8(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  } else if (type == XA_STRING) {
+    text->clear();
+    for (unsigned char c : bytes) {
+      if (!c) break;
+      text->push_back(char16_t(c));
+    }
+  } else {
+    return Answer::refused;
+  }
+  return Answer::text;
+}
+
 void handle(XEvent& e) {
   State& p = pr();
   if (e.type == MappingNotify) {
     p.lib.XRefreshKeyboardMapping(&e.xmapping);
     return;
   }
+  if (e.xany.window == p.selection_window && p.selection_window) {
+    if (e.type == SelectionRequest) serve_selection(e.xselectionrequest);
+    else if (e.type == SelectionClear) selection_cleared(e.xselectionclear);
+    return;
+  }
+  if (e.type == KeyPress || e.type == KeyRelease) p.last_time = e.xkey.time;
+  if (e.type == ButtonPress || e.type == ButtonRelease) p.last_time = e.xbutton.time;
   Shown* s = nullptr;
   uintptr_t h = handle_of_xwindow(e.xany.window, &s);
   if (!h) return;
@@ -835,6 +1072,63 @@ void handle(XEvent& e) {
       break;
     default: break;
   }
+}
+
+// A window manager maps a managed window itself, a moment after we ask:
+// the change waits for that (half a second at most), so that the window is
+// on the screen when the call that showed it returns.
+void await_maps() {
+  State& p = pr();
+  Lib& x = p.lib;
+  using namespace std::chrono;
+  auto deadline = steady_clock::now() + milliseconds(500);
+  for (;;) {
+    bool waiting = false;
+    for (auto& [h, s] : p.shown) {
+      if (!s.awaiting_map) continue;
+      XWindowAttributes a{};
+      if (p.dead || !x.XGetWindowAttributes(p.dpy, s.xw, &a) || a.map_state == IsViewable) {
+        s.awaiting_map = false;
+        s.full = true;         // what was sent before it was viewable is lost
+        s.focus_told = false;  // and so was the keyboard focus asked for then
+      } else {
+        waiting = true;
+      }
+    }
+    if (!waiting || p.dead) return;
+    if (steady_clock::now() >= deadline) {
+      for (auto& [h, s] : p.shown) s.awaiting_map = false;  // its Expose will bring the pixels
+      return;
+    }
+    poll(nullptr, 0, 5);
+    take_quiet_events();
+  }
+}
+
+// Sends what changed without reading input (see WindowChange).
+void send_out(bool structural) {
+  State& p = pr();
+  p.busy = true;
+  take_quiet_events();
+  follow_windows();
+  if (structural) {
+    bool mapping = false;
+    for (auto& [h, s] : p.shown) mapping = mapping || s.awaiting_map;
+    if (mapping) {
+      p.lib.XSync(p.dpy, False);
+      await_maps();
+      follow_windows();
+    }
+  }
+  push_all();
+  p.pixels_pending = false;
+  if (structural) follow_cursor();
+  // A change is over when the server has it; pixels need only be on their way.
+  if (!p.dead) {
+    if (structural) p.lib.XSync(p.dpy, False);
+    else p.lib.XFlush(p.dpy);
+  }
+  p.busy = false;
 }
 
 void read_events() {
@@ -910,6 +1204,84 @@ bool wait_for_input() {
     poll(&fd, 1, -1);
   }
   return false;
+}
+
+WindowChange::WindowChange(HWND window) : window_(window) {
+  State& p = pr();
+  ++p.changing;
+  const Window* w = window_of(window);
+  if (!w || !w->parent) p.top_changed = true;
+}
+
+WindowChange::~WindowChange() {
+  State& p = pr();
+  if (--p.changing > 0) return;
+  bool top = p.top_changed;
+  p.top_changed = false;
+  if (!presenting() || p.busy) return;
+  if (top) send_out(true);
+  else if (p.pixels_pending) present_drawn(window_);
+}
+
+void present_drawn(HWND window) {
+  State& p = pr();
+  if (!p.dpy || p.dead || p.busy) return;
+  p.pixels_pending = true;
+  if (p.changing > 0) return;  // the change's end sends them
+  Window* w = window_of(window);
+  Window* top = w ? top_level_of(w) : nullptr;
+  if (!top) return;
+  auto it = p.shown.find(handle_of(top));
+  using namespace std::chrono;
+  auto now = steady_clock::now();
+  if (it != p.shown.end() && now - it->second.drawn_push < milliseconds(15)) return;
+  p.busy = true;
+  take_quiet_events();
+  follow_windows();
+  it = p.shown.find(handle_of(top));
+  if (it != p.shown.end()) {
+    push(it->second, top);
+    it->second.drawn_push = now;
+  }
+  if (!p.dead) p.lib.XFlush(p.dpy);
+  p.busy = false;
+}
+
+bool clipboard_put(const std::u16string& text) {
+  State& p = pr();
+  if (!presenting() || !p.selection_window) return false;
+  p.clip_text = text;
+  // The time of the input that asked for the copy; a copy the program makes
+  // on its own may come after another client's, which that time would lose to.
+  p.clip_time = p.last_time;
+  p.lib.XSetSelectionOwner(p.dpy, p.clipboard, p.selection_window, p.clip_time);
+  if (!own_clipboard() && p.clip_time != CurrentTime) {
+    p.clip_time = CurrentTime;
+    p.lib.XSetSelectionOwner(p.dpy, p.clipboard, p.selection_window, CurrentTime);
+  }
+  if (!own_clipboard()) p.clip_text.clear();
+  p.lib.XFlush(p.dpy);
+  return true;
+}
+
+bool clipboard_get(std::u16string* text) {
+  State& p = pr();
+  if (!presenting() || !p.selection_window) return false;
+  text->clear();
+  ::Window owner = p.lib.XGetSelectionOwner(p.dpy, p.clipboard);
+  if (owner == None) return true;
+  if (owner == p.selection_window) {
+    *text = p.clip_text;
+    return true;
+  }
+  if (convert_selection(p.utf8, text) == Answer::refused) convert_selection(XA_STRING, text);
+  return true;
+}
+
+// Drawing on a window: every drawing call of GDI takes its target, and its
+// pixels are done when the target goes.
+Target::~Target() {
+  if (dc && dc->type == Dc::window && bmp) present_drawn(dc->hwnd);
 }
 
 void present_wait(int timeout_ms) {
