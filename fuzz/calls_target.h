@@ -148,6 +148,8 @@ inline void fill_args(const Routine& r, CallArgs& a, Bytes& in) {
     switch (r.kinds[k]) {
       case 'i':
         a.ints_[k] = count ? bounded(in.any_int()) : in.any_int();
+        if (word_in(arg, {"window", "handle"}) && !handles().empty() && in.flag())
+          a.ints_[k] = static_cast<int>(handles()[in.u8() % handles().size()]);
         break;
       case 'f':
         a.floats_[k] = in.any_float();
@@ -279,8 +281,12 @@ inline Problem run_calls(const uint8_t* data, size_t size) {
     }
     r.call(args);
     keep_process();
-    for (int k = 0; r.kinds[k]; ++k)
+    // Window handles a routine gave back, for later calls that take one.
+    for (int k = 0; r.kinds[k]; ++k) {
+      const std::string_view arg = split_names(r.arg_names)[k];
       if (r.kinds[k] == 'A' && args.addrs(k)[0]) handles().push_back(args.addrs(k)[0]);
+      if (r.kinds[k] == 'I' && arg == "handle" && args.ints(k)[0]) handles().push_back(args.ints(k)[0]);
+    }
   }
   release_all();
   host::soft::clear_message_log();
