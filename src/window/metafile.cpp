@@ -96,6 +96,13 @@ void select_pen(MetafileState* m, host::HPEN pen) {
 using namespace tor;
 using namespace tor::window;
 
+// The far edge of a rectangle or an extent, within the 32-bit coordinates
+// a record holds.
+static int far_edge(int start, int length) {
+  const long long e = static_cast<long long>(start) + length;
+  return e > INT_MAX ? INT_MAX : e < INT_MIN ? INT_MIN : static_cast<int>(e);
+}
+
 TORAPI int TORCALL qqwmf1b(const char* name, int width, int height, int placeable, int* status) {
   int local = 0;
   if (!status) status = &local;
@@ -118,7 +125,7 @@ TORAPI int TORCALL qqwmf1b(const char* name, int width, int height, int placeabl
   }
   MetafileState* m = g_metafile;
   m->units_254 = height < 0;
-  if (height < 0) height = -height;
+  if (height < 0) height = height == INT_MIN ? INT_MAX : -height;
   m->placeable = placeable;
   m->width = width;
   m->height = height;
@@ -132,7 +139,7 @@ TORAPI int TORCALL qqwmf1b(const char* name, int width, int height, int placeabl
   }
   host::SetMapMode(m->dc, host::MM_ANISOTROPIC);
   host::SetWindowOrgEx(m->dc, 0, 0, nullptr);
-  host::SetWindowExtEx(m->dc, width + 20, height + 20, nullptr);
+  host::SetWindowExtEx(m->dc, far_edge(width, 20), far_edge(height, 20), nullptr);
   m->previous_dc = d->window->dc;
   d->window->dc = m->dc;
   m->pen_flag = 0;
@@ -143,7 +150,7 @@ TORAPI int TORCALL qqwmf1b(const char* name, int width, int height, int placeabl
 
 TORAPI int TORCALL qqwmf1(const char* name, int width, int height) {
   int status = 0;
-  qqwmf1b(name, width < 0 ? -width : width, height, width < 0, &status);
+  qqwmf1b(name, width < 0 ? (width == INT_MIN ? INT_MAX : -width) : width, height, width < 0, &status);
   if (status == -2) host::MessageBoxA(nullptr, "Not enough memory for WMF output", "torini", host::MB_OK);
   if (status == -1) host::MessageBoxA(nullptr, "File error for WMF output", "torini", host::MB_OK);
   return 0;
@@ -193,12 +200,6 @@ TORAPI int TORCALL qqwmf4(int x, int y, int pen) {
   else
     host::MoveToEx(m->dc, x, y, nullptr);
   return 0;
-}
-
-// The far edge of a rectangle, within the 32-bit coordinates a record holds.
-static int far_edge(int start, int length) {
-  const long long e = static_cast<long long>(start) + length;
-  return e > INT_MAX ? INT_MAX : e < INT_MIN ? INT_MIN : static_cast<int>(e);
 }
 
 TORAPI int TORCALL qqwmf5(int x, int y, int width, int height, int r, int g, int b) {
