@@ -254,6 +254,7 @@ inline Problem run_calls(const uint8_t* data, size_t size) {
   static bool started = false;
   if (!started) {
     started = true;
+    host::soft::set_presenter(host::soft::Presenter::headless);
     host::soft::set_idle_policy(host::soft::IdlePolicy::close_windows);
     release_all();
   }

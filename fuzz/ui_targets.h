@@ -401,10 +401,14 @@ inline void build_dialog(Bytes& in, int depth) {
   qqdfin();
 }
 
-// A small screen: the windows made as large as it paint fewer pixels.
+// A small screen, headless whatever DISPLAY says: the windows made as large
+// as the screen paint fewer pixels.
 inline void small_screen() {
   static bool done = false;
-  if (!done) soft::set_screen(640, 480, 32);
+  if (!done) {
+    soft::set_presenter(soft::Presenter::headless);
+    soft::set_screen(640, 480, 32);
+  }
   done = true;
 }
 
