@@ -30,8 +30,8 @@ namespace tor_fuzz {
 constexpr int kElems = 4096;
 constexpr int kBytes = 65536;
 constexpr int kTextBuffer = 257;
-// Counts passed with buffers stay within them: a positive count is at most
-// this, so that count × rows × 3 bytes fit the smallest buffer.
+// Counts passed with buffers stay within them: a count is at most this in
+// magnitude, so that count × rows × 3 bytes fit the smallest buffer.
 constexpr int kMaxCount = 64;
 
 class CallArgs {
@@ -119,7 +119,12 @@ inline bool is_count(std::string_view name) {
                         "client_height", "buffer_and_client_height", "device_width", "device_height"});
 }
 
-inline int bounded(int v) { return v > kMaxCount ? 1 + (v - 1) % kMaxCount : v; }
+// Negative counts too (a negative pixel count means RGB rows of |count|).
+inline int bounded(int v) {
+  if (v > kMaxCount) return 1 + (v - 1) % kMaxCount;
+  if (v < -kMaxCount) return -1 - static_cast<int>((-(static_cast<int64_t>(v) + 1)) % kMaxCount);
+  return v;
+}
 
 // File names stay inside the work directory: a short name of letters,
 // digits and dots (no separators), or none, below it.
