@@ -11,7 +11,7 @@ set -eu
 out=${1:?usage: make-corpus.sh <corpus dir> [python]}
 python=${2:-${TOR_PYTHON:-/usr/bin/python3}}
 root=$(cd "$(dirname "$0")/.." && pwd)
-for t in fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf; do mkdir -p "$out/$t"; done
+for t in fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf dialog window calls; do mkdir -p "$out/$t"; done
 
 "$python" - "$out/fits" <<'PY'
 import sys, os
@@ -187,6 +187,19 @@ for k, path in enumerate(fonts):
         s.subset(font)
         font.save(os.path.join(out, 'font%d_%d.ttf' % (k, n)))
 PY
-for t in fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf; do
+# The dialog, window and call-sequence targets decode any bytes into
+# choices: inputs of a fixed random source, of the lengths that build a
+# dialog of many widgets and leave events for it, or a few dozen calls.
+"$python" - "$out" <<'PY'
+import os, random, sys
+out = sys.argv[1]
+rng = random.Random(25)
+for target, lengths in (('dialog', (64, 200, 600, 1500)), ('window', (32, 120, 400, 1000)),
+                        ('calls', (16, 80, 300, 900))):
+    for n in range(24):
+        size = lengths[n % 4] + rng.randrange(16)
+        open(os.path.join(out, target, 'random%02d' % n), 'wb').write(bytes(rng.randrange(256) for _ in range(size)))
+PY
+for t in fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf dialog window calls; do
   echo "$t: $(ls "$out/$t" | wc -l) files, $(du -sk "$out/$t" | cut -f1) KiB"
 done

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, ASan, UBSan) in build-fuzz and runs
-# each for a short time on its seed corpus, one after the other. Settings:
+# Builds the libFuzzer targets (clang, ASan, UBSan) in build-fuzz, replays
+# the kept inputs of tests/fuzz/regressions, and runs each target for a
+# short time on its seed corpus, one after the other. Settings:
 # FUZZ_SECONDS per target (default 30), FUZZ_TARGETS (default all),
 # FUZZ_BUILD (default build-fuzz). Inputs that crash land in
 # <build>/artifacts/<target>/; the script fails when there is one.
@@ -8,12 +9,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-30}
 build=${FUZZ_BUILD:-build-fuzz}
-targets=${FUZZ_TARGETS:-"fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf"}
+targets=${FUZZ_TARGETS:-"fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf dialog window calls"}
+# fontconfig's and Mesa's own blocks kept to the end are not the library's.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DTOR_FUZZ=ON \
-  -DTOR_BUILD_TESTS=OFF -DTOR_BUILD_BENCH=OFF -DTOR_BUILD_DEMO=OFF >/dev/null
+  -DTOR_BUILD_TESTS=ON -DTOR_BUILD_BENCH=OFF -DTOR_BUILD_DEMO=OFF >/dev/null
+# The instrumented tree also links the library and the regression test,
+# which replays every kept input under the sanitizers first.
 # shellcheck disable=SC2046
-cmake --build "$build" -j "${JOBS:-2}" --target $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
+cmake --build "$build" -j "${JOBS:-2}" --target tordll test_fuzz_regressions \
+  $(for t in $targets; do printf 'fuzz_%s ' "$t"; done)
+(cd "$build/tests/fuzz" && TOR_SOFT_DISPLAY=headless ./test_fuzz_regressions --gtest_brief=1)
 rm -rf "$build/corpus"
 fuzz/make-corpus.sh "$build/corpus" >/dev/null 2>&1
 

@@ -23,14 +23,14 @@ int create_check(int parent, const char* text, int state, int* id) {
   if (!s) return 1;
   char16_t* wide = to_wide(text, s->opt[kOptEncoding]);
   if (!wide) return 1;
-  if (!parent_check(s, parent - 1) || !make_room(s, 1)) {
+  if (!parent_check(s, index_of_id(parent)) || !make_room(s, 1)) {
     std::free(wide);
     return 1;
   }
-  const int index = add_leaf(s, kCheck, parent - 1);
+  const int index = add_leaf(s, kCheck, index_of_id(parent));
   // The value and the box shown agree for every non-zero initial state.
   s->widgets[index].data1 = state != 0 ? 1 : 0;
-  Placement pl = place(s, parent - 1, s->line_height);
+  Placement pl = place(s, index_of_id(parent), s->line_height);
   host::HWND w = create_child(s, index, u"button", wide,
                               kChild | host::WS_TABSTOP | host::BS_AUTOCHECKBOX | button_alignment(s->jus[1]), pl);
   std::free(wide);
@@ -44,13 +44,13 @@ int create_check(int parent, const char* text, int state, int* id) {
 // Text push buttons and the OK and Quit buttons are owner-drawn.
 int create_drawn_button(const char* routine, int kind, int parent, const char16_t* wide, int align, int* id) {
   State* s = existing();
-  if (!parent_check(s, parent - 1) || !make_room(s, 1)) return 1;
+  if (!parent_check(s, index_of_id(parent)) || !make_room(s, 1)) return 1;
   (void)routine;
-  const int index = add_leaf(s, kind, parent - 1);
+  const int index = add_leaf(s, kind, index_of_id(parent));
   Widget& wd = s->widgets[index];
   wd.align = static_cast<int8_t>(align);
   if (kind != kPush) wd.mode = 1;
-  Placement pl = place(s, parent - 1, s->line_height * 3 / 2);
+  Placement pl = place(s, index_of_id(parent), s->line_height * 3 / 2);
   host::HWND w = create_child(s, index, u"button", wide, kChild | host::WS_TABSTOP | host::BS_OWNERDRAW, pl);
   install_keyboard(s, index);
   take_initial_focus(s, index);
@@ -82,15 +82,15 @@ int create_command(int parent, const char* label, const char* command, int* id) 
     std::free(wide);
     return 1;
   }
-  if (!parent_check(s, parent - 1) || !make_room(s, 1)) {
+  if (!parent_check(s, index_of_id(parent)) || !make_room(s, 1)) {
     std::free(wide);
     std::free(cmd);
     return 1;
   }
-  const int index = add_leaf(s, kCommand, parent - 1);
+  const int index = add_leaf(s, kCommand, index_of_id(parent));
   s->widgets[index].data1 = ptr_slot(cmd);
   s->widgets[index].callback_arg = 0;
-  Placement pl = place(s, parent - 1, s->line_height * 3 / 2);
+  Placement pl = place(s, index_of_id(parent), s->line_height * 3 / 2);
   host::HWND w = create_child(s, index, u"button", wide, kChild | host::WS_TABSTOP | host::BS_PUSHBUTTON, pl);
   std::free(wide);
   apply_font(s, w);
@@ -110,17 +110,17 @@ int create_picture(const char* routine, bool push, bool icon, int parent, const 
   if (!tip) return 1;
   char16_t* name = icon ? to_wide(file, enc) : nullptr;
   int result = 1;
-  if ((!icon || name) && parent_check(s, parent - 1) && make_room(s, 1)) {
+  if ((!icon || name) && parent_check(s, index_of_id(parent)) && make_room(s, 1)) {
     int tall = height;
     host::HICON icon_handle = icon ? load_icon(s, name, width, height, &tall) : nullptr;
     host::HBITMAP bitmap = icon ? nullptr : make_bitmap(s, pixels, width, height);
     if (icon ? !icon_handle : !bitmap) {
       report_titled(icon ? "Icon could not be loaded" : "Cannot create bitmap", routine);
     } else {
-      const int index = add_leaf(s, push ? kPush : kLabel, parent - 1);
+      const int index = add_leaf(s, push ? kPush : kLabel, index_of_id(parent));
       if (push) s->widgets[index].align = s->jus[1];
       if (bitmap) s->widgets[index].data2 = ptr_slot(bitmap);  // released with the widget
-      Placement pl = place(s, parent - 1, tall);
+      Placement pl = place(s, index_of_id(parent), tall);
       const host::DWORD style =
           push ? kChild | host::WS_TABSTOP | (icon ? host::BS_ICON : host::BS_BITMAP) | button_alignment(s->jus[1])
                : kChild | (icon ? host::SS_ICON : host::SS_BITMAP) | image_alignment(s->jus[0]);
@@ -182,7 +182,7 @@ TORAPI int TORCALL qqgbut(int id, int* state) {
   if (state) *state = -1;
   State* s = fetch("gwgbut");
   if (!s || !started_check(s)) return 1;
-  const int i = id - 1;
+  const int i = index_of_id(id);
   if (i < 0 || i >= s->count) {
     report("Not allowed ID");
     return 1;
@@ -195,7 +195,7 @@ TORAPI int TORCALL qqgbut(int id, int* state) {
 TORAPI int TORCALL qqsbut(int id, int state) {
   State* s = fetch("swgbut");
   if (!s || !active_check(s)) return 1;
-  const int i = id - 1;
+  const int i = index_of_id(id);
   if (i < 0 || i >= s->count || (s->widgets[i].kind != kCheck && s->widgets[i].kind != kPush)) {
     report("Not allowed ID");
     return 1;
@@ -218,7 +218,7 @@ TORAPI int TORCALL qqsbut(int id, int state) {
 TORAPI int TORCALL qqsfoc(int id) {
   State* s = fetch("swgfoc");
   if (!s || !active_check(s)) return 1;
-  const int i = id - 1;
+  const int i = index_of_id(id);
   static const int8_t kFocusable[] = {kText, kLabelledText, kFileText, kList, kPush, kQuit, kOk, kCheck};
   bool ok = false;
   if (i >= 0 && i < s->count)

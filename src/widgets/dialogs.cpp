@@ -117,7 +117,13 @@ bool run_frame(State* s, Frame& f) {
   if (s->opt[kOptTopmost] == 1)
     host::SetWindowPos(f.window, host::HWND_TOPMOST, 0, 0, 0, 0, host::SWP_NOMOVE | host::SWP_NOSIZE);
   s->dialog_result = 0;
+  // A dialog that a callback opens meanwhile (the other dialogs' windows
+  // still take input) places its records after this one's, not over them.
+  const int level = s->level;
+  const int32_t saved = s->levels[level].saved_count;
+  if (s->phase == 1 && saved < s->count) s->levels[level].saved_count = s->count;
   run_loop();
+  s->levels[level].saved_count = saved;
   // The loop ends with the window destroyed; should it not be, it goes now.
   if (host::IsWindow(f.window)) {
     s->close_ends_process = 0;
@@ -176,6 +182,7 @@ int list_dialog(const char* label, const char* entries, int* selected) {
   host::SendMessageW(lw, host::LB_SETCURSEL, host::WPARAM(sel - 1), 0);
   const bool ok = run_frame(s, f);
   const int value = static_cast<int>(s->widgets[list_index].data1);
+  release_owned(s, list_index, s->count);  // and what a nested dialog left above
   s->count = list_index;
   if (ok) {
     if (selected) *selected = value;
@@ -244,8 +251,7 @@ int text_dialog(const char* label, char* text) {
   } else {
     s->last_dialog_status = 1;
   }
-  std::free(buffer);
-  s->widgets[field].data1 = 0;
+  release_owned(s, field, s->count);  // the text buffer, and what a nested dialog left above
   s->count = field;
   return 0;
 }

@@ -13,7 +13,7 @@ int create_draw(int parent, int* id) {
   if (id) *id = -1;
   State* s = fetch("wgdraw");
   if (!s) return 1;
-  const int p = parent - 1;
+  const int p = index_of_id(parent);
   if (!parent_check(s, p) || !make_room(s, 1)) return 1;
   s->draw_present = 1;
   const int index = add_leaf(s, kDraw, p);

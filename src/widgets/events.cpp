@@ -852,7 +852,7 @@ TORAPI int TORCALL qqdacbk(int id, tor_addr routine) {
 TORAPI int TORCALL qqdacb2(int id, tor_addr routine) {
   State* s = fetch("swgcb2");
   if (!s || !active_check(s) || !id_check(s, index_of_id(id))) return 1;
-  Widget& w = s->widgets[id - 1];
+  Widget& w = s->widgets[index_of_id(id)];
   if (w.kind != kTable) {
     report("Widget is not a TABLE widget");
     return 1;
@@ -865,7 +865,7 @@ TORAPI int TORCALL qqdacb2(int id, tor_addr routine) {
 TORAPI int TORCALL qqdacb3(int id, tor_addr routine) {
   State* s = fetch("swgcb3");
   if (!s || !active_check(s) || !id_check(s, index_of_id(id))) return 1;
-  Widget& w = s->widgets[id - 1];
+  Widget& w = s->widgets[index_of_id(id)];
   if (w.kind != kDraw) {
     report("Widget is not a DRAW widget");
     return 1;

@@ -47,7 +47,7 @@ int create_text(int parent, const char* text, int* id) {
   if (id) *id = -1;
   State* s = fetch("wgtxt");
   if (!s) return 1;
-  if (!parent_check(s, parent - 1) || !make_room(s, 1)) return 1;
+  if (!parent_check(s, index_of_id(parent)) || !make_room(s, 1)) return 1;
   char16_t* buffer = new_buffer(kTextCapacity);
   if (!buffer) {
     report("Not enough memory");
@@ -58,10 +58,10 @@ int create_text(int parent, const char* text, int* id) {
     std::free(buffer);
     return 1;
   }
-  const int index = add_leaf(s, kText, parent - 1);
+  const int index = add_leaf(s, kText, index_of_id(parent));
   s->widgets[index].data1 = ptr_slot(buffer);
   s->widgets[index].data2 = mask;
-  Placement pl = place(s, parent - 1, s->line_height * 3 / 2);
+  Placement pl = place(s, index_of_id(parent), s->line_height * 3 / 2);
   host::HWND w = create_child(s, index, u"edit", buffer, field_style(s), pl);
   install_keyboard(s, index);
   take_initial_focus(s, index);
@@ -76,7 +76,7 @@ int create_labelled_text(int parent, const char* label, const char* text, int pe
   if (!s) return 1;
   char16_t* wide_label = to_wide(label, s->opt[kOptEncoding]);
   if (!wide_label) return 1;
-  if (!parent_check(s, parent - 1) || !make_room(s, 2)) {
+  if (!parent_check(s, index_of_id(parent)) || !make_room(s, 2)) {
     std::free(wide_label);
     return 1;
   }
@@ -92,7 +92,7 @@ int create_labelled_text(int parent, const char* label, const char* text, int pe
     std::free(buffer);
     return 1;
   }
-  const int p = parent - 1;
+  const int p = index_of_id(parent);
   const int label_index = add_leaf(s, kLabel, p);
   Placement pl = place(s, p, s->line_height * 3 / 2);
   if (percent < 0) percent = 0;
@@ -126,7 +126,7 @@ int create_file(int parent, const char* label, const char* file, const char* mas
   const int enc = s->opt[kOptEncoding];
   char16_t* wide_label = to_wide(label, enc);
   if (!wide_label) return 1;
-  if (!parent_check(s, parent - 1) || !make_room(s, 2)) {
+  if (!parent_check(s, index_of_id(parent)) || !make_room(s, 2)) {
     std::free(wide_label);
     return 1;
   }
@@ -155,7 +155,7 @@ int create_file(int parent, const char* label, const char* file, const char* mas
   std::free(wide_mask);
 
   install_kind_hooks();
-  const int p = parent - 1;
+  const int p = index_of_id(parent);
   Level& level = s->levels[s->level];
   if (!level.file_menu_created) {
     level.file_menu = host::CreatePopupMenu();
@@ -247,7 +247,7 @@ char* field_text(State* s, int i) {
 int read_text(const char* routine, int id, char* out, bool file) {
   State* s = fetch(routine);
   if (!s || !started_check(s)) return 1;
-  const int i = id - 1;
+  const int i = index_of_id(id);
   if (i < 0 || i >= s->count || (file ? s->widgets[i].kind != kFileText : !is_text_field(s->widgets[i].kind))) {
     report("Not allowed ID");
     return 1;
@@ -265,7 +265,7 @@ int read_number(int id, int* ivalue, float* fvalue, int mode) {
   if (!integer && fvalue) *fvalue = 0.0f;
   State* s = fetch(integer ? "gwgint" : "gwgflt");
   if (!s || !started_check(s)) return 1;
-  const int i = id - 1;
+  const int i = index_of_id(id);
   if (i < 0 || i >= s->count || !is_text_field(s->widgets[i].kind)) {
     report("Not allowed ID");
     return 1;
@@ -285,7 +285,7 @@ int read_number(int id, int* ivalue, float* fvalue, int mode) {
 int set_text(int id, const char* text) {
   State* s = fetch("swgtxt");
   if (!s || !active_check(s)) return 1;
-  const int i = id - 1;
+  const int i = index_of_id(id);
   static const int8_t kSettable[] = {kText, kLabelledText, kScrolledText, kLabel, kCheck, kPush, kQuit, kOk};
   bool ok = false;
   if (i >= 0 && i < s->count)
@@ -331,8 +331,8 @@ int set_text(int id, const char* text) {
 
 int set_file(int id, const char* file) {
   State* s = fetch("swgfil");
-  if (!s || !active_check(s) || !id_kind_check(s, id - 1, kFileText)) return 1;
-  const int i = id - 1;
+  if (!s || !active_check(s) || !id_kind_check(s, index_of_id(id), kFileText)) return 1;
+  const int i = index_of_id(id);
   Widget& wd = s->widgets[i];
   if (wd.status == kInactive) return 0;
   char16_t* wide = to_wide(file, wd.encoding);

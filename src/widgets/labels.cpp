@@ -190,12 +190,12 @@ int create_label(int parent, const char* text, int* id) {
   if (!s) return 1;
   char16_t* wide = to_wide(text, s->opt[kOptEncoding]);
   if (!wide) return 1;
-  if (!parent_check(s, parent - 1) || !make_room(s, 1)) {
+  if (!parent_check(s, index_of_id(parent)) || !make_room(s, 1)) {
     std::free(wide);
     return 1;
   }
-  const int index = add_leaf(s, kLabel, parent - 1);
-  Placement pl = place(s, parent - 1, s->line_height);
+  const int index = add_leaf(s, kLabel, index_of_id(parent));
+  Placement pl = place(s, index_of_id(parent), s->line_height);
   const int jus = s->jus[0];
   host::DWORD align = jus == 0 ? host::SS_LEFT : jus == 1 ? host::SS_CENTER : host::SS_RIGHT;
   host::HWND w = create_child(s, index, u"static", nullptr, host::WS_CHILD | host::WS_VISIBLE | align, pl);

@@ -85,7 +85,7 @@ bool start_list(const char* routine, int parent, const char* entries, int* id, L
   if (id) *id = -1;
   s.tk = fetch(routine);
   if (!s.tk) return false;
-  if (!parent_check(s.tk, parent - 1)) return false;
+  if (!parent_check(s.tk, index_of_id(parent))) return false;
   if (!make_room(s.tk, 1)) return false;
   s.text = to_wide(entries, s.tk->opt[kOptEncoding]);
   if (!s.text) return false;
@@ -100,11 +100,11 @@ int create_list(int parent, const char* entries, int selected, int* id) {
   int style = tk.typ[kTypList];
   bool scrolling = (style == 0 && s.n > tk.opt[kOptListRows]) || style == 1 || style == 3;
   selected = checked_selection(selected, s.n, "wglis");
-  int index = add_leaf(&tk, kList, parent - 1);
+  int index = add_leaf(&tk, kList, index_of_id(parent));
   Widget& wd = tk.widgets[index];
   wd.data1 = selected;
   int natural = (scrolling ? tk.opt[kOptListRows] + 1 : s.n + 1) * tk.line_height;
-  Placement pl = place(&tk, parent - 1, natural);
+  Placement pl = place(&tk, index_of_id(parent), natural);
   host::DWORD st = host::WS_CHILD | host::WS_VISIBLE | host::WS_BORDER | host::LBS_NOTIFY;
   if (scrolling) {
     st |= style == 3 ? host::WS_VSCROLL : host::WS_HSCROLL | host::WS_VSCROLL;
@@ -127,9 +127,9 @@ int create_drop_down(int parent, const char* entries, int selected, int* id) {
   if (!start_list("wgdlis", parent, entries, id, s)) return 1;
   State& tk = *s.tk;
   selected = checked_selection(selected, s.n, "wgdlis");
-  int index = add_leaf(&tk, kDropList, parent - 1);
+  int index = add_leaf(&tk, kDropList, index_of_id(parent));
   tk.widgets[index].data1 = selected;
-  Placement pl = place(&tk, parent - 1, tk.line_height * 3 / 2);
+  Placement pl = place(&tk, index_of_id(parent), tk.line_height * 3 / 2);
   tk.widgets[index].data2 = pl.width;
   Placement win = pl;
   win.height = (s.n + 3) * tk.line_height;
@@ -154,7 +154,7 @@ int create_box(int parent, const char* entries, int selected, int* id) {
   State* t = fetch("wgbox");
   if (!t) return 1;
   State& tk = *t;
-  if (!parent_check(&tk, parent - 1)) return 1;
+  if (!parent_check(&tk, index_of_id(parent))) return 1;
   host::WCHAR* text = to_wide(entries, tk.opt[kOptEncoding]);
   if (!text) return 1;
   int n = list_entry_count(text, tk.separator);
@@ -163,7 +163,7 @@ int create_box(int parent, const char* entries, int selected, int* id) {
     std::free(text);
     return 1;
   }
-  const int p = parent - 1;
+  const int p = index_of_id(parent);
   const int g = tk.vspace + tk.margins[1] + tk.margins[3];
   const int arrangement = tk.typ[kTypBox];
   int columns = 1;
@@ -247,11 +247,11 @@ int create_scrolled_text(int parent, int rows, int maximum, int* id) {
     report("Non positive paramter");
     return 1;
   }
-  if (!parent_check(t, parent - 1) || !make_room(t, 1)) return 1;
-  int index = add_leaf(t, kScrolledText, parent - 1);
+  if (!parent_check(t, index_of_id(parent)) || !make_room(t, 1)) return 1;
+  int index = add_leaf(t, kScrolledText, index_of_id(parent));
   t->widgets[index].data1 = 0;
   t->widgets[index].data2 = maximum;
-  Placement pl = place(t, parent - 1, (rows + 2) * t->line_height);
+  Placement pl = place(t, index_of_id(parent), (rows + 2) * t->line_height);
   host::HWND w = create_child(
       t, index, u"listbox", nullptr,
       host::WS_CHILD | host::WS_VISIBLE | host::WS_BORDER | host::WS_HSCROLL | host::WS_VSCROLL | host::LBS_NOSEL, pl);
@@ -288,7 +288,7 @@ TORAPI int TORCALL qqdstxt(int parent, int rows, int maximum, int* id) {
 TORAPI int TORCALL qqglis(int id, int* selected) {
   State* tk = fetch("gwglis");
   if (!tk || !started_check(tk)) return 1;
-  int i = id - 1;
+  int i = index_of_id(id);
   if (i < 0 || i >= tk->count || !is_list_kind(tk->widgets[i].kind)) {
     report("Not allowed ID");
     return 1;
@@ -300,7 +300,7 @@ TORAPI int TORCALL qqglis(int id, int* selected) {
 TORAPI int TORCALL qqslis(int id, int selected) {
   State* tk = fetch("swglis");
   if (!tk || !active_check(tk)) return 1;
-  int i = id - 1;
+  int i = index_of_id(id);
   if (i < 0 || i >= tk->count || !is_list_kind(tk->widgets[i].kind)) {
     report("Not allowed ID");
     return 1;
@@ -322,15 +322,15 @@ TORAPI int TORCALL qqslis(int id, int selected) {
 
 TORAPI int TORCALL qqgbox(int id, int* selected) {
   State* tk = fetch("gwgbox");
-  if (!tk || !started_check(tk) || !id_kind_check(tk, id - 1, kBox)) return 1;
-  if (selected) *selected = int(tk->widgets[id - 1].data1);
+  if (!tk || !started_check(tk) || !id_kind_check(tk, index_of_id(id), kBox)) return 1;
+  if (selected) *selected = int(tk->widgets[index_of_id(id)].data1);
   return 0;
 }
 
 TORAPI int TORCALL qqsbox(int id, int selected) {
   State* tk = fetch("swgbox");
-  if (!tk || !active_check(tk) || !id_kind_check(tk, id - 1, kBox)) return 1;
-  int box = int(tk->widgets[id - 1].data2);
+  if (!tk || !active_check(tk) || !id_kind_check(tk, index_of_id(id), kBox)) return 1;
+  int box = int(tk->widgets[index_of_id(id)].data2);
   if (tk->widgets[box].status == 1) return 0;
   for (int k = box; k < tk->count && tk->widgets[k].kind == kBox && tk->widgets[k].data2 == box; ++k) {
     host::HWND w = tk->windows[k];

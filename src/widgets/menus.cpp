@@ -86,10 +86,10 @@ int text_menu(const char* routine, bool popup, int parent, const char* label, in
   if (id) *id = -1;
   State* s = fetch(routine);
   if (!s) return 1;
-  if (!menu_parent(s, parent - 1, popup)) return 1;
+  if (!menu_parent(s, index_of_id(parent), popup)) return 1;
   char16_t* wide = to_wide(label, s->opt[kOptEncoding]);
   if (!wide) return 1;
-  int r = popup ? add_popup(s, parent - 1, wide, nullptr, id) : add_entry(s, parent - 1, wide, nullptr, id);
+  int r = popup ? add_popup(s, index_of_id(parent), wide, nullptr, id) : add_entry(s, index_of_id(parent), wide, nullptr, id);
   std::free(wide);
   return r;
 }
@@ -101,7 +101,7 @@ int bitmap_menu(const char* routine, bool popup, int parent, const unsigned char
   if (!s) return 1;
   // The parent messages of a bitmap pop-up carry the plain routine's name.
   if (popup) s->routine[5] = 0;
-  const bool fits = menu_parent(s, parent - 1, popup);
+  const bool fits = menu_parent(s, index_of_id(parent), popup);
   if (popup) s->routine[5] = 'b';
   if (!fits) return 1;
   host::HBITMAP bitmap = make_bitmap(s, pixels, width, height);
@@ -109,7 +109,7 @@ int bitmap_menu(const char* routine, bool popup, int parent, const unsigned char
     report("Cannot create bitmap");
     return 1;
   }
-  return popup ? add_popup(s, parent - 1, nullptr, bitmap, id) : add_entry(s, parent - 1, nullptr, bitmap, id);
+  return popup ? add_popup(s, index_of_id(parent), nullptr, bitmap, id) : add_entry(s, index_of_id(parent), nullptr, bitmap, id);
 }
 
 // ---------------------------------------------------------------- separators
@@ -122,7 +122,7 @@ int create_separator(int parent, int* id) {
     report("No call to wgini before");
     return 1;
   }
-  const int p = parent - 1;
+  const int p = index_of_id(parent);
   if (p < 0 || p >= s->count) {
     report("Not allowed parent ID");
     return 1;

@@ -214,13 +214,21 @@ static void screen_metrics(State* s) {
   if (dc) host::ReleaseDC(nullptr, dc);
 }
 
+// A spacing in pixels: truncated, held within the 16-bit field (a factor of
+// any size, infinite or not a number gives the nearest value it can hold).
+static int16_t spacing_pixels(float v) {
+  if (!(v > -32768.0f)) return v != v ? 0 : -32768;
+  if (v >= 32767.0f) return 32767;
+  return static_cast<int16_t>(v);
+}
+
 void compute_spacings(State* s) {
   float h = s->hfactor < -0.001f ? -s->hfactor * static_cast<float>(s->screen_width) / 100.0f
                                  : s->hfactor * static_cast<float>(s->char_width);
   float v = s->vfactor < -0.001f ? -s->vfactor * static_cast<float>(s->screen_width) / 100.0f
                                  : s->vfactor * static_cast<float>(s->line_height);
-  s->hspace = static_cast<int16_t>(h);
-  s->vspace = static_cast<int16_t>(v);
+  s->hspace = spacing_pixels(h);
+  s->vspace = spacing_pixels(v);
 }
 
 void ensure_setup(State* s) {

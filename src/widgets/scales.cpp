@@ -1,6 +1,7 @@
 // Scales (a scroll bar with an optional label and a value display) and
 // progress bars (painted by the toolkit on the main window): creation, the
 // painting of every bar style, and the routines that read and set values.
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -41,7 +42,7 @@ int create_scale(int parent, const char* label, const char* minimum, const char*
   const float lo = static_cast<float>(parse_number(minimum));
   const float hi = static_cast<float>(parse_number(maximum));
   const float v = static_cast<float>(parse_number(value));
-  if (!parent_check(s, parent - 1) || !make_room(s, 3)) {
+  if (!parent_check(s, index_of_id(parent)) || !make_room(s, 3)) {
     std::free(text);
     return 1;
   }
@@ -50,7 +51,7 @@ int create_scale(int parent, const char* label, const char* minimum, const char*
     std::free(text);
     return 1;
   }
-  const int p = parent - 1;
+  const int p = index_of_id(parent);
   const bool vert = vertical != 0;
   const bool labelled = text[0] != 0;
   const int lh = s->line_height;
@@ -243,7 +244,7 @@ int create_progress(int parent, const char* minimum, const char* maximum, const 
     return 1;
   }
   const bool vertical = s->typ[kTypVerticalBar] != 0;
-  if (!parent_check(s, parent - 1) || !make_room(s, vertical ? 2 : 1)) return 1;
+  if (!parent_check(s, index_of_id(parent)) || !make_room(s, vertical ? 2 : 1)) return 1;
   BarGeometry* g = static_cast<BarGeometry*>(std::calloc(1, sizeof(BarGeometry)));
   BarStyle* sty = static_cast<BarStyle*>(std::calloc(1, sizeof(BarStyle)));
   if (!g || !sty) {
@@ -253,7 +254,7 @@ int create_progress(int parent, const char* minimum, const char* maximum, const 
     return 1;
   }
   install_kind_hooks();
-  const int p = parent - 1;
+  const int p = index_of_id(parent);
   const int lh = s->line_height;
   int label = -1;
   if (vertical) {
@@ -319,7 +320,7 @@ TORAPI int TORCALL qqgscl(int id, int* value, int* decimals) {
   if (value) *value = -1;
   State* s = fetch("gwgscl");
   if (!s || !started_check(s)) return 1;
-  int i = std::abs(id) - 1;
+  int i = id == INT_MIN ? -1 : std::abs(id) - 1;
   if (i >= 0 && i < s->count && is_scale(s->widgets[i].kind)) {
     const Widget& b = s->widgets[i];
     int n = static_cast<int>(b.data2);
@@ -340,7 +341,7 @@ TORAPI int TORCALL qqgscl(int id, int* value, int* decimals) {
 TORAPI int TORCALL qqsscl(int id, const char* value) {
   State* s = fetch("swgscl");
   if (!s || !active_check(s)) return 1;
-  int i = std::abs(id) - 1;
+  int i = id == INT_MIN ? -1 : std::abs(id) - 1;
   if (i < 0 || i >= s->count || !(is_scale(s->widgets[i].kind) || s->widgets[i].kind == kDraw)) {
     report("Not allowed ID");
     return 1;
@@ -380,7 +381,7 @@ TORAPI int TORCALL qqsscl(int id, const char* value) {
 TORAPI int TORCALL qqsval(int id, const char* value) {
   State* s = fetch("swgval");
   if (!s || !active_check(s)) return 1;
-  int i = id - 1;
+  int i = index_of_id(id);
   if (i < 0 || i >= s->count || s->widgets[i].kind != kProgress) {
     report("Not allowed ID");
     return 1;

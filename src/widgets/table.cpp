@@ -151,7 +151,7 @@ int create_table(int parent, int rows, int columns, int* id) {
   if (id) *id = -1;
   State* s = fetch("wgtbl");
   if (!s) return 1;
-  const int p = parent - 1;
+  const int p = index_of_id(parent);
   if (!parent_check(s, p) || !make_room(s, 1)) return 1;
   if (rows < 1 || columns < 1) {
     report("Bad parameter");
@@ -294,7 +294,7 @@ Table* setter_table(const char* routine, int id, int row, int column, int* statu
   *status = 1;
   State* s = fetch(routine);
   if (!s || !active_check(s)) return nullptr;
-  const int i = id - 1;
+  const int i = index_of_id(id);
   if (i < 0 || i >= s->count || s->widgets[i].kind != kTable || !table_of(s, i)) {
     report("Not allowed ID");
     return nullptr;
@@ -519,7 +519,7 @@ bool array_checks(const Table* t, int n, int index, int mode) {
 int set_array(int id, const float* values, int n, int index, int mode, int decimals) {
   State* s = fetch("swgtbl");
   if (!s || !active_check(s)) return 1;
-  const int i = id - 1;
+  const int i = index_of_id(id);
   if (i < 0 || i >= s->count || s->widgets[i].kind != kTable || !table_of(s, i)) {
     report("Not allowed ID");
     return 1;
@@ -555,7 +555,7 @@ char* cell_text(State* s, int index, TableCell* c) {
 Table* getter_table(const char* routine, int id, int* index) {
   State* s = fetch(routine);
   if (!s || !started_check(s)) return nullptr;
-  const int i = id - 1;
+  const int i = index_of_id(id);
   if (i < 0 || i >= s->count) {
     report("Not allowed ID");
     return nullptr;

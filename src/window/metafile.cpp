@@ -2,6 +2,7 @@
 // caller draws into with pens, lines, filled rectangles, polygons and the
 // window text routines, and, on request, the 22-byte placeable header
 // written in front of the closed file.
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,13 @@ void select_pen(MetafileState* m, host::HPEN pen) {
 using namespace tor;
 using namespace tor::window;
 
+// The far edge of a rectangle or an extent, within the 32-bit coordinates
+// a record holds.
+static int far_edge(int start, int length) {
+  const long long e = static_cast<long long>(start) + length;
+  return e > INT_MAX ? INT_MAX : e < INT_MIN ? INT_MIN : static_cast<int>(e);
+}
+
 TORAPI int TORCALL qqwmf1b(const char* name, int width, int height, int placeable, int* status) {
   int local = 0;
   if (!status) status = &local;
@@ -117,7 +125,7 @@ TORAPI int TORCALL qqwmf1b(const char* name, int width, int height, int placeabl
   }
   MetafileState* m = g_metafile;
   m->units_254 = height < 0;
-  if (height < 0) height = -height;
+  if (height < 0) height = height == INT_MIN ? INT_MAX : -height;
   m->placeable = placeable;
   m->width = width;
   m->height = height;
@@ -131,7 +139,7 @@ TORAPI int TORCALL qqwmf1b(const char* name, int width, int height, int placeabl
   }
   host::SetMapMode(m->dc, host::MM_ANISOTROPIC);
   host::SetWindowOrgEx(m->dc, 0, 0, nullptr);
-  host::SetWindowExtEx(m->dc, width + 20, height + 20, nullptr);
+  host::SetWindowExtEx(m->dc, far_edge(width, 20), far_edge(height, 20), nullptr);
   m->previous_dc = d->window->dc;
   d->window->dc = m->dc;
   m->pen_flag = 0;
@@ -142,7 +150,7 @@ TORAPI int TORCALL qqwmf1b(const char* name, int width, int height, int placeabl
 
 TORAPI int TORCALL qqwmf1(const char* name, int width, int height) {
   int status = 0;
-  qqwmf1b(name, width < 0 ? -width : width, height, width < 0, &status);
+  qqwmf1b(name, width < 0 ? (width == INT_MIN ? INT_MAX : -width) : width, height, width < 0, &status);
   if (status == -2) host::MessageBoxA(nullptr, "Not enough memory for WMF output", "torini", host::MB_OK);
   if (status == -1) host::MessageBoxA(nullptr, "File error for WMF output", "torini", host::MB_OK);
   return 0;
@@ -197,7 +205,7 @@ TORAPI int TORCALL qqwmf4(int x, int y, int pen) {
 TORAPI int TORCALL qqwmf5(int x, int y, int width, int height, int r, int g, int b) {
   MetafileState* m = g_metafile;
   if (!m || !m->dc) return 0;
-  const host::RECT rect{x, y, x + width, y + height};
+  const host::RECT rect{x, y, far_edge(x, width), far_edge(y, height)};
   host::HBRUSH brush = host::CreateSolidBrush(host::RGB(r, g, b));
   if (!brush) return 0;
   host::FillRect(m->dc, &rect, brush);

@@ -136,7 +136,9 @@ TORAPI int TORCALL qqwfnt(const char* name, int height, int angle, int* widths, 
   w->font_height = height;
   host::LOGFONTA lf{};
   lf.lfHeight = height;
-  lf.lfEscapement = 10 * angle;
+  // Tenths of a degree; an angle whose tenths exceed 32 bits is the same
+  // direction a whole number of turns nearer to 0.
+  lf.lfEscapement = angle > 214748364 || angle < -214748364 ? 10 * (angle % 360) : 10 * angle;
   lf.lfWeight = contains(name, "Bold") ? host::FW_BOLD : host::FW_DONTCARE;
   lf.lfItalic = contains(name, "Italic") ? 1 : 0;
   lf.lfQuality = host::ANTIALIASED_QUALITY;

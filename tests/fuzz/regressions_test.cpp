@@ -13,6 +13,11 @@
 #include <vector>
 
 #include "targets.h"
+#ifndef _WIN32
+// The window system's and the toolkit's targets drive the soft host.
+#include "calls_target.h"
+#include "ui_targets.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -28,6 +33,9 @@ const Target kTargets[] = {
     {"gif", tor_fuzz::run_gif},   {"tiff", tor_fuzz::run_tif},      {"tiff5", tor_fuzz::run_ltif},
     {"snapshot", tor_fuzz::run_snapshot}, {"wsnapshot", tor_fuzz::run_wsnapshot},
     {"bdf", tor_fuzz::run_bdf},   {"ttf", tor_fuzz::run_ttf},
+#ifndef _WIN32
+    {"dialog", tor_fuzz::run_dialog}, {"window", tor_fuzz::run_window}, {"calls", tor_fuzz::run_calls},
+#endif
 };
 
 std::vector<fs::path> inputs(const fs::path& dir) {

@@ -517,8 +517,12 @@ std::vector<Filter> parse_filters(const WCHAR* f) {
     Filter x;
     for (; *f; ++f) x.description.push_back(char16_t(*f));
     ++f;
+    // A description right before the list's closing NUL has no patterns:
+    // the list ends there, not past it.
+    const bool last = !*f;
     for (; *f; ++f) x.patterns.push_back(char16_t(*f));
     out.push_back(x);
+    if (last) break;
     ++f;
   }
   return out;

@@ -170,6 +170,16 @@ RECT client_in_window(const Window* w) {
   return r;
 }
 
+// A window's rectangle from a position and a size of any value: positions
+// and sizes are held within 2^24 pixels, so that the sums over the parents
+// and the far edges stay within 32 bits (Win32 limits them too).
+RECT placed_rect(int x, int y, int cx, int cy) {
+  constexpr int kLimit = 1 << 24;
+  auto fit = [](int v, int lo) { return v < lo ? lo : v > kLimit ? kLimit : v; };
+  x = fit(x, -kLimit), y = fit(y, -kLimit), cx = fit(cx, 0), cy = fit(cy, 0);
+  return {x, y, x + cx, y + cy};
+}
+
 POINT window_origin_on_screen(const Window* w) {
   POINT p{w->rect.left, w->rect.top};
   for (Window* q = window_of(w->parent); q; q = window_of(q->parent)) {
@@ -958,7 +968,7 @@ HWND create_window(DWORD ex, const std::u16string& cls_name, uintptr_t cls_atom,
     if (overlapped) cx = scr.width * 3 / 4, cy = scr.height * 3 / 4;
     else cx = cy = 0;
   }
-  w->rect = {x, y, x + std::max(0, cx), y + std::max(0, cy)};
+  w->rect = placed_rect(x, y, cx, cy);
   if (style & WS_CHILD) {
     w->parent = parent;
     w->id = LONG_PTR(H(menu));
@@ -1361,7 +1371,7 @@ BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) 
   if (!window_of(h)) return FALSE;
   RECT old = w->rect, old_client = client_in_window(w);
   if (!(pos.flags & SWP_NOMOVE) || !(pos.flags & SWP_NOSIZE))
-    w->rect = {pos.x, pos.y, pos.x + std::max(0, pos.cx), pos.y + std::max(0, pos.cy)};
+    w->rect = placed_rect(pos.x, pos.y, pos.cx, pos.cy);
   bool moved = old.left != w->rect.left || old.top != w->rect.top;
   bool sized = (old.right - old.left) != (w->rect.right - w->rect.left) || (old.bottom - old.top) != (w->rect.bottom - w->rect.top);
   if (!(pos.flags & SWP_NOZORDER) && !w->parent) {
