@@ -124,7 +124,7 @@ void images_piece(const std::string& out) {
       std::fclose(file);
     }
     done("images_memory.png", status == needed ? 0 : -1,
-         "PNG written into memory (" + std::to_string(needed) + " bytes, the size asked first)");
+         "PNG written into memory, into a buffer of the size asked first");
   }
 
   int transparent_width = -kWidth;
