@@ -127,6 +127,7 @@ TEST(Figures, RectanglesPolygonsEllipsesAndWidePens) {
       {"rect null pen", [](HDC dc) { SelectObject(dc, GetStockObject(NULL_PEN)); Rectangle(dc, 1, 1, 7, 5); }},
       {"ellipse 10x7", [](HDC dc) { Ellipse(dc, 1, 1, 11, 8); }},
       {"ellipse 5x5", [](HDC dc) { Ellipse(dc, 1, 1, 6, 6); }},
+      {"ellipses 2 wide", [](HDC dc) { Ellipse(dc, 1, 1, 3, 3); Ellipse(dc, 5, 1, 7, 5); }},
       {"polygon", [](HDC dc) { POINT p[] = {{1, 1}, {10, 2}, {6, 9}}; Polygon(dc, p, 3); }},
       {"star alt", [](HDC dc) {
          POINT p[] = {{6, 0}, {9, 11}, {0, 4}, {12, 4}, {3, 11}};
@@ -176,6 +177,13 @@ TEST(Figures, RectanglesPolygonsEllipsesAndWidePens) {
      ".#+++#........\n"
      ".#+++#........\n"
      "..###.........\n"
+     "..............\n"},
+    {"ellipses 2 wide",
+     "..............\n"
+     ".##..##.......\n"
+     ".##..##.......\n"
+     ".....##.......\n"
+     ".....##.......\n"
      "..............\n"},
     {"polygon",
      "..............\n"

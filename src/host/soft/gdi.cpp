@@ -743,7 +743,14 @@ std::vector<POINT> ellipse_outline(const EllipseBox& e, RECT box, RECT cb) {
   auto side = [](double v, double c) {
     return v <= c ? round_half(v) : int(std::lround(2 * c)) - round_half(2 * c - v);
   };
-  auto add = [&](double x, double y) { pts.push_back({side(x, e.cx), side(y, e.cy)}); };
+  // A sample on a centre line between two pixels (the end samples of an
+  // even box) takes both, as the system's outline of a two-pixel box has it.
+  auto add = [&](double x, double y) {
+    int x0 = side(x, e.cx), y0 = side(y, e.cy);
+    pts.push_back({x0, y0});
+    if (x == e.cx && x0 != x) pts.push_back({int(std::floor(x)), y0});
+    if (y == e.cy && y0 != y) pts.push_back({x0, int(std::floor(y))});
+  };
   if (e.rx <= 0 || e.ry <= 0) {
     for (int y = std::max(box.top, cb.top); y < std::min(box.bottom, cb.bottom); ++y)
       for (int x = std::max(box.left, cb.left); x < std::min(box.right, cb.right); ++x) pts.push_back({x, y});
