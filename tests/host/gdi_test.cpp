@@ -828,3 +828,16 @@ TEST(Figures, ArcFromAPointBackToItIsTheWholeEllipse) {
   Ellipse(ellipse.dc, 2, 2, 13, 13);
   EXPECT_EQ(arc.map(), ellipse.map());
 }
+
+// In an even box no pixel lies on the start line: the circle leaves out its
+// end, the pixel just below the start.
+TEST(Figures, WholeArcOfAnEvenBoxLeavesOutItsEnd) {
+  Canvas arc(16, 16), ellipse(16, 16);
+  Arc(arc.dc, 1, 1, 9, 9, 9, 5, 9, 5);
+  SelectObject(ellipse.dc, GetStockObject(NULL_BRUSH));
+  Ellipse(ellipse.dc, 1, 1, 9, 9);
+  std::string expected = ellipse.map();
+  ASSERT_EQ(expected[5 * 17 + 8], '#');
+  expected[5 * 17 + 8] = '.';
+  EXPECT_EQ(arc.map(), expected);
+}

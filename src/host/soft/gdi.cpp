@@ -4,6 +4,7 @@
 // lines leave out their end pixel, fills leave out the right and bottom
 // edges, wide pens are the union of segment, cap and join shapes.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -836,8 +837,27 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
     for (const auto& r : ring) path.push_back(r.second);
     if (!path.empty()) wide_path(s, path, sw.full);
   } else {
+    // A whole-circle arc ends where it starts and, as a line does, leaves
+    // out its end: the outline pixel last before the start, going round
+    // counterclockwise (the other direction is not measured).
+    POINT skip{INT_MIN, INT_MIN};
+    if (shape == Shape::arc && sw.full && dc->s.arc_dir != AD_CLOCKWISE) {
+      double last = -1;
+      bool from_start = false;
+      RECT near{pa.x - 3, pa.y - 3, pa.x + 4, pa.y + 4};
+      for (const POINT& p : ellipse_outline(e, box, near)) {
+        double d = std::fmod(angle_of(e.cx, e.cy, p.x, p.y) - sw.start + 4 * M_PI, 2 * M_PI);
+        if (d > 2 * M_PI - 1e-9) d = 0;
+        // Started on the outline's own first pixel (the right end of its
+        // centre row), the circle is drawn whole.
+        if (d < 1e-9 && p.y == e.cy && p.x > e.cx) from_start = true;
+        if (d > last) last = d, skip = p;
+      }
+      if (from_start) skip = {INT_MIN, INT_MIN};
+    }
     for (const POINT& p : outline)
-      if (sw.contains(angle_of(e.cx, e.cy, p.x, p.y))) plot(s.t, p.x, p.y, s.pixel, s.rop);
+      if (sw.contains(angle_of(e.cx, e.cy, p.x, p.y)) && (p.x != skip.x || p.y != skip.y))
+        plot(s.t, p.x, p.y, s.pixel, s.rop);
   }
   if (!sw.full) {
     POINT centre{round_half(e.cx), round_half(e.cy)};
