@@ -794,6 +794,33 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
   POINT pa = on_ellipse(e, sw.start), pb = on_ellipse(e, sw.start + sw.span);
   RECT cb = clip_box(tg);
   std::vector<POINT> outline = ellipse_outline(e, box, cb);
+  // The outline pixels near a point that lie within the sweep, in order
+  // from its start.
+  auto in_order_near = [&](POINT q) {
+    std::vector<std::pair<double, POINT>> v;
+    for (const POINT& p : ellipse_outline(e, box, RECT{q.x - 3, q.y - 3, q.x + 4, q.y + 4})) {
+      double a = angle_of(e.cx, e.cy, p.x, p.y);
+      if (sw.contains(a)) v.push_back({std::fmod(a - sw.start + 4 * M_PI, 2 * M_PI), p});
+    }
+    std::sort(v.begin(), v.end(), [](const auto& u, const auto& w) { return u.first < w.first; });
+    return v;
+  };
+  // A thin arc leaves out its end pixel, the last within the sweep, as a
+  // line does; a chord's closing line joins the pixels it keeps.
+  POINT skip{INT_MIN, INT_MIN};
+  if (has_pen && !wide && !sw.full && shape != Shape::pie) {
+    // Where the start and end lines meet the outline.
+    auto meet = [&](double a) {
+      double c = std::cos(a), n = std::sin(a);
+      double t = 1 / std::sqrt(c * c / (e.rx * e.rx) + n * n / (e.ry * e.ry));
+      return POINT{round_half(e.cx + t * c), round_half(e.cy - t * n)};
+    };
+    auto first = in_order_near(meet(sw.start)), last = in_order_near(meet(sw.start + sw.span));
+    if (!first.empty() && last.size() >= 2) {
+      skip = last.back().second;
+      pa = first.front().second, pb = last[last.size() - 2].second;
+    }
+  }
   // The chord's own side: where the middle of the arc lies.
   double mid = sw.start + sw.span / 2;
   DP m{e.cx + e.rx * std::cos(mid), e.cy - e.ry * std::sin(mid)};
@@ -840,7 +867,6 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
     // A whole-circle arc ends where it starts and, as a line does, leaves
     // out its end: the outline pixel last before the start, going round
     // counterclockwise (the other direction is not measured).
-    POINT skip{INT_MIN, INT_MIN};
     if (shape == Shape::arc && sw.full && dc->s.arc_dir != AD_CLOCKWISE) {
       double last = -1;
       bool from_start = false;
@@ -861,7 +887,7 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
   }
   if (!sw.full) {
     POINT centre{round_half(e.cx), round_half(e.cy)};
-    if (shape == Shape::chord) stroke(dc, {pa, pb, pb}, false);
+    if (shape == Shape::chord) stroke(dc, skip.x != INT_MIN ? std::vector<POINT>{pb, pa} : std::vector<POINT>{pa, pb, pb}, false);
     if (shape == Shape::pie) stroke(dc, {pb, centre, pa, pa}, false);
   }
   return TRUE;
