@@ -127,6 +127,7 @@ TEST(Figures, RectanglesPolygonsEllipsesAndWidePens) {
       {"rect null pen", [](HDC dc) { SelectObject(dc, GetStockObject(NULL_PEN)); Rectangle(dc, 1, 1, 7, 5); }},
       {"ellipse 10x7", [](HDC dc) { Ellipse(dc, 1, 1, 11, 8); }},
       {"ellipse 5x5", [](HDC dc) { Ellipse(dc, 1, 1, 6, 6); }},
+      {"ellipses 2 wide", [](HDC dc) { Ellipse(dc, 1, 1, 3, 3); Ellipse(dc, 5, 1, 7, 5); }},
       {"polygon", [](HDC dc) { POINT p[] = {{1, 1}, {10, 2}, {6, 9}}; Polygon(dc, p, 3); }},
       {"star alt", [](HDC dc) {
          POINT p[] = {{6, 0}, {9, 11}, {0, 4}, {12, 4}, {3, 11}};
@@ -176,6 +177,13 @@ TEST(Figures, RectanglesPolygonsEllipsesAndWidePens) {
      ".#+++#........\n"
      ".#+++#........\n"
      "..###.........\n"
+     "..............\n"},
+    {"ellipses 2 wide",
+     "..............\n"
+     ".##..##.......\n"
+     ".##..##.......\n"
+     ".....##.......\n"
+     ".....##.......\n"
      "..............\n"},
     {"polygon",
      "..............\n"
@@ -819,4 +827,17 @@ TEST(Figures, ArcFromAPointBackToItIsTheWholeEllipse) {
   SelectObject(ellipse.dc, GetStockObject(NULL_BRUSH));
   Ellipse(ellipse.dc, 2, 2, 13, 13);
   EXPECT_EQ(arc.map(), ellipse.map());
+}
+
+// In an even box no pixel lies on the start line: the circle leaves out its
+// end, the pixel just below the start.
+TEST(Figures, WholeArcOfAnEvenBoxLeavesOutItsEnd) {
+  Canvas arc(16, 16), ellipse(16, 16);
+  Arc(arc.dc, 1, 1, 9, 9, 9, 5, 9, 5);
+  SelectObject(ellipse.dc, GetStockObject(NULL_BRUSH));
+  Ellipse(ellipse.dc, 1, 1, 9, 9);
+  std::string expected = ellipse.map();
+  ASSERT_EQ(expected[5 * 17 + 8], '#');
+  expected[5 * 17 + 8] = '.';
+  EXPECT_EQ(arc.map(), expected);
 }

@@ -4,6 +4,7 @@
 // lines leave out their end pixel, fills leave out the right and bottom
 // edges, wide pens are the union of segment, cap and join shapes.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -743,7 +744,14 @@ std::vector<POINT> ellipse_outline(const EllipseBox& e, RECT box, RECT cb) {
   auto side = [](double v, double c) {
     return v <= c ? round_half(v) : int(std::lround(2 * c)) - round_half(2 * c - v);
   };
-  auto add = [&](double x, double y) { pts.push_back({side(x, e.cx), side(y, e.cy)}); };
+  // A sample on a centre line between two pixels (the end samples of an
+  // even box) takes both, as the system's outline of a two-pixel box has it.
+  auto add = [&](double x, double y) {
+    int x0 = side(x, e.cx), y0 = side(y, e.cy);
+    pts.push_back({x0, y0});
+    if (x == e.cx && x0 != x) pts.push_back({int(std::floor(x)), y0});
+    if (y == e.cy && y0 != y) pts.push_back({x0, int(std::floor(y))});
+  };
   if (e.rx <= 0 || e.ry <= 0) {
     for (int y = std::max(box.top, cb.top); y < std::min(box.bottom, cb.bottom); ++y)
       for (int x = std::max(box.left, cb.left); x < std::min(box.right, cb.right); ++x) pts.push_back({x, y});
@@ -786,6 +794,33 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
   POINT pa = on_ellipse(e, sw.start), pb = on_ellipse(e, sw.start + sw.span);
   RECT cb = clip_box(tg);
   std::vector<POINT> outline = ellipse_outline(e, box, cb);
+  // The outline pixels near a point that lie within the sweep, in order
+  // from its start.
+  auto in_order_near = [&](POINT q) {
+    std::vector<std::pair<double, POINT>> v;
+    for (const POINT& p : ellipse_outline(e, box, RECT{q.x - 3, q.y - 3, q.x + 4, q.y + 4})) {
+      double a = angle_of(e.cx, e.cy, p.x, p.y);
+      if (sw.contains(a)) v.push_back({std::fmod(a - sw.start + 4 * M_PI, 2 * M_PI), p});
+    }
+    std::sort(v.begin(), v.end(), [](const auto& u, const auto& w) { return u.first < w.first; });
+    return v;
+  };
+  // A thin arc leaves out its end pixel, the last within the sweep, as a
+  // line does; a chord's closing line joins the pixels it keeps.
+  POINT skip{INT_MIN, INT_MIN};
+  if (has_pen && !wide && !sw.full && shape != Shape::pie) {
+    // Where the start and end lines meet the outline.
+    auto meet = [&](double a) {
+      double c = std::cos(a), n = std::sin(a);
+      double t = 1 / std::sqrt(c * c / (e.rx * e.rx) + n * n / (e.ry * e.ry));
+      return POINT{round_half(e.cx + t * c), round_half(e.cy - t * n)};
+    };
+    auto first = in_order_near(meet(sw.start)), last = in_order_near(meet(sw.start + sw.span));
+    if (!first.empty() && last.size() >= 2) {
+      skip = last.back().second;
+      pa = first.front().second, pb = last[last.size() - 2].second;
+    }
+  }
   // The chord's own side: where the middle of the arc lies.
   double mid = sw.start + sw.span / 2;
   DP m{e.cx + e.rx * std::cos(mid), e.cy - e.ry * std::sin(mid)};
@@ -829,12 +864,30 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
     for (const auto& r : ring) path.push_back(r.second);
     if (!path.empty()) wide_path(s, path, sw.full);
   } else {
+    // A whole-circle arc ends where it starts and, as a line does, leaves
+    // out its end: the outline pixel last before the start, going round
+    // counterclockwise (the other direction is not measured).
+    if (shape == Shape::arc && sw.full && dc->s.arc_dir != AD_CLOCKWISE) {
+      double last = -1;
+      bool from_start = false;
+      RECT near{pa.x - 3, pa.y - 3, pa.x + 4, pa.y + 4};
+      for (const POINT& p : ellipse_outline(e, box, near)) {
+        double d = std::fmod(angle_of(e.cx, e.cy, p.x, p.y) - sw.start + 4 * M_PI, 2 * M_PI);
+        if (d > 2 * M_PI - 1e-9) d = 0;
+        // Started on the outline's own first pixel (the right end of its
+        // centre row), the circle is drawn whole.
+        if (d < 1e-9 && p.y == e.cy && p.x > e.cx) from_start = true;
+        if (d > last) last = d, skip = p;
+      }
+      if (from_start) skip = {INT_MIN, INT_MIN};
+    }
     for (const POINT& p : outline)
-      if (sw.contains(angle_of(e.cx, e.cy, p.x, p.y))) plot(s.t, p.x, p.y, s.pixel, s.rop);
+      if (sw.contains(angle_of(e.cx, e.cy, p.x, p.y)) && (p.x != skip.x || p.y != skip.y))
+        plot(s.t, p.x, p.y, s.pixel, s.rop);
   }
   if (!sw.full) {
     POINT centre{round_half(e.cx), round_half(e.cy)};
-    if (shape == Shape::chord) stroke(dc, {pa, pb, pb}, false);
+    if (shape == Shape::chord) stroke(dc, skip.x != INT_MIN ? std::vector<POINT>{pb, pa} : std::vector<POINT>{pa, pb, pb}, false);
     if (shape == Shape::pie) stroke(dc, {pb, centre, pa, pa}, false);
   }
   return TRUE;
