@@ -17,44 +17,48 @@ struct DD {
   double hi, lo;
 };
 
-DD quick_two_sum(double a, double b) {
+// Inlined everywhere: called out of line, the calls cost more than the few
+// operations inside them.
+#define TOR_INLINE [[gnu::always_inline]] inline
+
+TOR_INLINE DD quick_two_sum(double a, double b) {
   const double s = a + b;
   return {s, b - (s - a)};
 }
 
-DD two_sum(double a, double b) {
+TOR_INLINE DD two_sum(double a, double b) {
   const double s = a + b, v = s - a;
   return {s, (a - (s - v)) + (b - v)};
 }
 
 // Exact product by Veltkamp's split (no fused multiply-add to rely on).
-DD two_prod(double a, double b) {
+TOR_INLINE DD two_prod(double a, double b) {
   const double p = a * b;
   const double ta = 134217729.0 * a, ah = ta - (ta - a), al = a - ah;
   const double tb = 134217729.0 * b, bh = tb - (tb - b), bl = b - bh;
   return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
 }
 
-DD add(DD a, DD b) {
+TOR_INLINE DD add(DD a, DD b) {
   DD s = two_sum(a.hi, b.hi);
   const DD t = two_sum(a.lo, b.lo);
   s = quick_two_sum(s.hi, s.lo + t.hi);
   return quick_two_sum(s.hi, s.lo + t.lo);
 }
 
-DD neg(DD a) { return {-a.hi, -a.lo}; }
+TOR_INLINE DD neg(DD a) { return {-a.hi, -a.lo}; }
 
-DD mul(DD a, DD b) {
+TOR_INLINE DD mul(DD a, DD b) {
   const DD p = two_prod(a.hi, b.hi);
   return quick_two_sum(p.hi, p.lo + (a.hi * b.lo + a.lo * b.hi));
 }
 
-DD mul(DD a, double b) {
+TOR_INLINE DD mul(DD a, double b) {
   const DD p = two_prod(a.hi, b);
   return quick_two_sum(p.hi, p.lo + a.lo * b);
 }
 
-DD div(DD a, DD b) {
+TOR_INLINE DD div(DD a, DD b) {
   const double q1 = a.hi / b.hi;
   DD r = add(a, neg(mul(b, q1)));
   const double q2 = r.hi / b.hi;
@@ -63,9 +67,9 @@ DD div(DD a, DD b) {
   return add(quick_two_sum(q1, q2), DD{q3, 0.0});
 }
 
-DD div(DD a, double b) { return div(a, DD{b, 0.0}); }
+TOR_INLINE DD div(DD a, double b) { return div(a, DD{b, 0.0}); }
 
-DD sqrt(DD a) {
+TOR_INLINE DD sqrt(DD a) {
   if (!(a.hi > 0.0)) return {0.0, 0.0};
   const double s = std::sqrt(a.hi);  // correctly rounded by IEEE
   const DD r = add(a, neg(two_prod(s, s)));
@@ -81,19 +85,19 @@ constexpr double kPio2[4] = {0x1.921fb544p+0, 0x1.0b4611a6p-34, 0x1.3198a2ep-69,
 constexpr double kInvPio2 = 0x1.45f306dc9c883p-1;
 
 // 2^e for -1022 <= e <= 1023, from its bits.
-double pow2(int e) {
+TOR_INLINE double pow2(int e) {
   const uint64_t b = uint64_t(e + 1023) << 52;
   double v;
   std::memcpy(&v, &b, sizeof v);
   return v;
 }
 
-DD scale(DD a, double s) { return {a.hi * s, a.lo * s}; }
+TOR_INLINE DD scale(DD a, double s) { return {a.hi * s, a.lo * s}; }
 
 // x - k pi/2 with |result| <= pi/4 (just above), and k mod 4. Arguments
 // beyond 2^20 pi/2 are reduced in steps of 19-bit multiples; accuracy fades
 // only where no one draws (beyond about 2^80).
-DD reduce(double x, int* quadrant) {
+TOR_INLINE DD reduce(double x, int* quadrant) {
   DD r{x, 0.0};
   *quadrant = 0;
   if (std::fabs(x) <= 0x1.921fb54442d18p-1) return r;
@@ -127,7 +131,7 @@ DD reduce(double x, int* quadrant) {
 constexpr double kSmall = 0x1p-110;
 
 // Taylor series of sin and cos for |r| <= pi/4.
-DD sin_kernel(DD r) {
+[[gnu::noinline]] DD sin_kernel(DD r) {
   const DD r2 = mul(r, r);
   DD sum = r, term = r;
   for (int i = 1; i < 30; ++i) {
@@ -138,7 +142,7 @@ DD sin_kernel(DD r) {
   return sum;
 }
 
-DD cos_kernel(DD r) {
+[[gnu::noinline]] DD cos_kernel(DD r) {
   const DD r2 = mul(r, r);
   DD sum{1.0, 0.0}, term{1.0, 0.0};
   for (int i = 1; i < 30; ++i) {
@@ -151,7 +155,7 @@ DD cos_kernel(DD r) {
 
 // atan t for 0 <= t <= 1: three halvings, atan t = 2 atan(t / (1 + sqrt(1 + t^2))),
 // bring t below tan(pi/32), where the series is short.
-DD atan_kernel(DD t) {
+[[gnu::noinline]] DD atan_kernel(DD t) {
   for (int i = 0; i < 3; ++i) t = div(t, add(DD{1.0, 0.0}, sqrt(add(DD{1.0, 0.0}, mul(t, t)))));
   const DD t2 = mul(t, t);
   DD sum = t, power = t;
@@ -263,7 +267,7 @@ constexpr DD kAtan64[65] = {
 
 // Whether y.hi is the rounded value of every number within err of y (y
 // normalised): then it is the correctly rounded result.
-bool decided(DD y) {
+TOR_INLINE bool decided(DD y) {
   const double err = std::fabs(y.hi) * 0x1p-64;
   return y.hi + (y.lo + err) == y.hi && y.hi + (y.lo - err) == y.hi;
 }
@@ -272,9 +276,9 @@ struct SinCos {
   DD sin, cos;
 };
 
-SinCos sincos_fast(DD r) {
-  const bool negative = r.hi < 0;
-  if (negative) r = neg(r);
+// For r >= 0: the table entry j nearest r, and sin t and cos t - 1 for the
+// distance t = r - j/64.
+TOR_INLINE int near_entry(DD r, DD* sin_t, DD* ct) {
   const int j = std::min(51, static_cast<int>(r.hi * 64.0 + 0.5));
   const DD t = two_sum(r.hi - j / 64.0, r.lo);  // the difference is exact
   const double t2 = t.hi * t.hi;
@@ -282,9 +286,17 @@ SinCos sincos_fast(DD r) {
   // double arithmetic is enough for them.
   const double st = t.lo + t.hi * t2 * (-1.0 / 6 + t2 * (1.0 / 120 + t2 * (-1.0 / 5040 + t2 * (1.0 / 362880))));
   const DD sq = two_prod(t.hi, t.hi);
-  const DD ct = two_sum(-0.5 * sq.hi, -0.5 * sq.lo - t.hi * t.lo +
-                                          t2 * t2 * (1.0 / 24 + t2 * (-1.0 / 720 + t2 * (1.0 / 40320))));
-  const DD sin_t = quick_two_sum(t.hi, st);
+  *ct = two_sum(-0.5 * sq.hi, -0.5 * sq.lo - t.hi * t.lo +
+                                  t2 * t2 * (1.0 / 24 + t2 * (-1.0 / 720 + t2 * (1.0 / 40320))));
+  *sin_t = quick_two_sum(t.hi, st);
+  return j;
+}
+
+TOR_INLINE SinCos sincos_fast(DD r) {
+  const bool negative = r.hi < 0;
+  if (negative) r = neg(r);
+  DD sin_t, ct;
+  const int j = near_entry(r, &sin_t, &ct);
   const DD a = kSin64[j], b = kCos64[j];
   DD s = add(a, add(mul(b, sin_t), mul(a, ct)));
   const DD c = add(b, add(mul(b, ct), neg(mul(a, sin_t))));
@@ -292,7 +304,7 @@ SinCos sincos_fast(DD r) {
   return {s, c};
 }
 
-DD atan_fast(DD t) {
+TOR_INLINE DD atan_fast(DD t) {
   const int j = static_cast<int>(t.hi * 64.0 + 0.5);
   const double c = j / 64.0;
   const DD num = two_sum(t.hi - c, t.lo);  // the difference is exact
@@ -396,7 +408,7 @@ namespace {
 
 // sin (odd quadrant: cos) of x reduced to r, with the quadrant's sign; f is
 // the fast path's pair for r.
-double sine_of_quadrant(const SinCos& f, DD r, int quadrant) {
+TOR_INLINE double sine_of_quadrant(const SinCos& f, DD r, int quadrant) {
   DD y = quadrant & 1 ? f.cos : f.sin;
   if (!decided(y)) y = quadrant & 1 ? cos_kernel(r) : sin_kernel(r);
   return quadrant & 2 ? -y.hi : y.hi;
@@ -404,7 +416,9 @@ double sine_of_quadrant(const SinCos& f, DD r, int quadrant) {
 
 }  // namespace
 
-double portable_sin(double x) {
+namespace {
+
+[[gnu::noinline]] double sin_careful(double x) {
   if (!std::isfinite(x)) return x - x;
   if (x == 0.0) return x;  // keeps the sign of zero
   int quadrant;
@@ -412,23 +426,99 @@ double portable_sin(double x) {
   return sine_of_quadrant(sincos_fast(r), r, quadrant);
 }
 
-double portable_cos(double x) {
+[[gnu::noinline]] double cos_careful(double x) {
   if (!std::isfinite(x)) return x - x;
   int quadrant;
   const DD r = reduce(x, &quadrant);
   return sine_of_quadrant(sincos_fast(r), r, quadrant + 1);
 }
 
+
+// a + b for a double b, good to twice the precision.
+TOR_INLINE DD add(DD a, double b) {
+  const DD s = two_sum(a.hi, b);
+  return quick_two_sum(s.hi, s.lo + a.lo);
+}
+
+// The quick way for |x| below 2^19: x - k pi/2 in one step, and sine and
+// cosine with only the products and sums that reach the result's precision
+// (about 2^-70, as the fast path above). false where x is out of its range.
+TOR_INLINE bool sincos_quick(double x, SinCos* f, int* quadrant) {
+  DD r{x, 0.0};
+  *quadrant = 0;
+  if (!(std::fabs(x) <= 0x1.921fb54442d18p-1)) {
+    if (!(std::fabs(x) < 0x1p+19)) return false;
+    const double q = x * kInvPio2;
+    const int32_t m = static_cast<int32_t>(q < 0 ? q - 0.5 : q + 0.5);
+    *quadrant = m & 3;
+    r = two_sum(x - m * kPio2[0], -(m * kPio2[1]));
+    r = add(r, -(m * kPio2[2]));
+    const DD last = two_prod(m, kPio2[3]);
+    r = add(add(r, -last.hi), -last.lo);
+  }
+  const bool negative = r.hi < 0;
+  if (negative) r = neg(r);
+  DD sn, ct;
+  const int j = near_entry(r, &sn, &ct);
+  const DD a = kSin64[j], b = kCos64[j];
+  // sin = a + b sin t + a (cos t - 1), cos = b - a sin t + b (cos t - 1):
+  // the leading products exact, the rest in the low part.
+  const DD p1 = two_prod(b.hi, sn.hi), p2 = two_prod(a.hi, ct.hi);
+  const DD s1 = two_sum(a.hi, p1.hi), s2 = two_sum(s1.hi, p2.hi);
+  DD s = quick_two_sum(s2.hi, s1.lo + s2.lo + (a.lo + p1.lo + p2.lo + b.hi * sn.lo + b.lo * sn.hi + a.hi * ct.lo +
+                                                a.lo * ct.hi));
+  const DD p3 = two_prod(a.hi, sn.hi), p4 = two_prod(b.hi, ct.hi);
+  const DD c1 = two_sum(b.hi, -p3.hi), c2 = two_sum(c1.hi, p4.hi);
+  const DD c = quick_two_sum(c2.hi, c1.lo + c2.lo + (b.lo - p3.lo + p4.lo - a.hi * sn.lo - a.lo * sn.hi + b.hi * ct.lo +
+                                                     b.lo * ct.hi));
+  if (negative) s = neg(s);
+  *f = {s, c};
+  return true;
+}
+
+// The quadrant's sine (odd quadrant: cosine) from the quick pair, or NaN
+// where its rounding is not decided (never a result for a finite x).
+TOR_INLINE double quick_of_quadrant(const SinCos& f, int quadrant) {
+  const DD y = quadrant & 1 ? f.cos : f.sin;
+  if (!decided(y)) return NAN;
+  return quadrant & 2 ? -y.hi : y.hi;
+}
+
+}  // namespace
+
+double portable_sin(double x) {
+  if (x == 0.0) return x;  // keeps the sign of zero
+  SinCos f;
+  int quadrant;
+  if (sincos_quick(x, &f, &quadrant)) {
+    const double v = quick_of_quadrant(f, quadrant);
+    if (!std::isnan(v)) return v;
+  }
+  return sin_careful(x);
+}
+
+double portable_cos(double x) {
+  SinCos f;
+  int quadrant;
+  if (sincos_quick(x, &f, &quadrant)) {
+    const double v = quick_of_quadrant(f, quadrant + 1);
+    if (!std::isnan(v)) return v;
+  }
+  return cos_careful(x);
+}
+
 void portable_sincos(double x, double* sin, double* cos) {
-  if (!std::isfinite(x)) {
-    *sin = *cos = x - x;
+  SinCos f;
+  int quadrant;
+  if (sincos_quick(x, &f, &quadrant)) {
+    const double s = x == 0.0 ? x : quick_of_quadrant(f, quadrant);
+    const double c = quick_of_quadrant(f, quadrant + 1);
+    *sin = std::isnan(s) ? sin_careful(x) : s;
+    *cos = std::isnan(c) ? cos_careful(x) : c;
     return;
   }
-  int quadrant;
-  const DD r = reduce(x, &quadrant);
-  const SinCos f = sincos_fast(r);
-  *sin = x == 0.0 ? x : sine_of_quadrant(f, r, quadrant);
-  *cos = sine_of_quadrant(f, r, quadrant + 1);
+  *sin = sin_careful(x);
+  *cos = cos_careful(x);
 }
 
 double portable_atan2(double y, double x) {
@@ -443,6 +533,31 @@ double portable_atan2(double y, double x) {
   }
   if (std::isinf(x)) return x > 0 ? sign(0.0) : sign(kPi.hi);
   double ax = std::fabs(x), ay = std::fabs(y);
+  auto angle = [&](DD a, bool steep) {
+    if (steep) a = add(kHalfPi, neg(a));
+    if (x < 0) a = add(kPi, neg(a));
+    return a;
+  };
+  if (std::min(ax, ay) >= 0x1p-300 && std::max(ax, ay) <= 0x1p+300) {
+    // The quick way: u = (n - c d) / (d + c n) straight from the arguments,
+    // one division and one reciprocal, good to about 2^-70 as the path
+    // below. Where it cannot decide the rounding, the path below does.
+    const bool steep = ay > ax;
+    const double n = steep ? ax : ay, d = steep ? ay : ax;
+    const int j = static_cast<int>(n / d * 64.0 + 0.5);
+    const double c = j / 64.0;
+    const DD cd = two_prod(c, d), cn = two_prod(c, n);
+    DD num = two_sum(n, -cd.hi), den = two_sum(d, cn.hi);
+    num.lo -= cd.lo;
+    den.lo += cn.lo;
+    const double uh = num.hi / den.hi, inv = 1.0 / den.hi;
+    const DD e = two_prod(uh, den.hi);
+    const double ul = (((num.hi - e.hi) - e.lo) + (num.lo - uh * den.lo)) * inv;
+    const double u2 = uh * uh;
+    const double tail = ul + uh * u2 * (-1.0 / 3 + u2 * (1.0 / 5 + u2 * (-1.0 / 7 + u2 * (1.0 / 9))));
+    const DD a = angle(add(kAtan64[j], two_sum(uh, tail)), steep);
+    if (decided(a)) return sign(a.hi);
+  }
   // A common power of two leaves the angle as it is and keeps the splits in
   // the exact products from overflowing.
   const double big = std::max(ax, ay);
@@ -454,13 +569,8 @@ double portable_atan2(double y, double x) {
   const double q = n / d;
   const DD p = two_prod(q, d);
   const DD t = q < 0x1p-900 ? DD{q, 0.0} : quick_two_sum(q, ((n - p.hi) - p.lo) / d);
-  auto angle = [&](DD a) {
-    if (steep) a = add(kHalfPi, neg(a));
-    if (x < 0) a = add(kPi, neg(a));
-    return a;
-  };
-  DD a = angle(atan_fast(t));
-  if (!decided(a)) a = angle(atan_kernel(t));
+  DD a = angle(atan_fast(t), steep);
+  if (!decided(a)) a = angle(atan_kernel(t), steep);
   return sign(a.hi);
 }
 
