@@ -227,13 +227,6 @@ inline void fill_args(const Routine& r, CallArgs& a, Bytes& in) {
   }
 }
 
-// Closing a dialog's window by its frame while the toolkit's close flag is
-// on ends the process, as the toolkit's callers expect; the idle policy
-// closes the windows of every wait, so the targets keep the flag off.
-inline void keep_process() {
-  if (tor::widgets::State* s = tor::widgets::existing()) s->close_ends_process = 0;
-}
-
 // Everything a sequence may leave behind, released.
 inline void release_all() {
   qqvfin();

@@ -5,7 +5,9 @@
 # colour type, depth, compression and layout the readers take, small so that
 # the fuzzers run fast); "!Bitmap" snapshots written by Python; BDF fonts of
 # the project (whole and cut to a few glyphs); TrueType fonts from
-# /usr/share/fonts cut by fontTools' subsetter to a few glyphs.
+# /usr/share/fonts cut by fontTools' subsetter to a few glyphs; for the
+# dialog, window and call-sequence targets, random inputs and the tests'
+# scenarios (fuzz/scenario_seeds.py).
 # Usage: fuzz/make-corpus.sh <dir> [python]   writes <dir>/<target>/*
 set -eu
 out=${1:?usage: make-corpus.sh <corpus dir> [python]}
@@ -200,6 +202,9 @@ for target, lengths in (('dialog', (64, 200, 600, 1500)), ('window', (32, 120, 4
         size = lengths[n % 4] + rng.randrange(16)
         open(os.path.join(out, target, 'random%02d' % n), 'wb').write(bytes(rng.randrange(256) for _ in range(size)))
 PY
+# Beside them, the scenarios of the widget, window, raster, depth and PDF
+# tests in the same encodings.
+"$python" "$root/fuzz/scenario_seeds.py" "$out" "$root/src/exports/table"
 for t in fits bmp png gif tiff tiff5 snapshot wsnapshot bdf ttf dialog window calls; do
   echo "$t: $(ls "$out/$t" | wc -l) files, $(du -sk "$out/$t" | cut -f1) KiB"
 done

@@ -22,10 +22,18 @@
 #include "frame/device_state.h"
 #include "images/loaded_image.h"
 #include "tordll.h"
+#include "widgets/widgets.h"
 
 namespace tor_fuzz {
 
 using Problem = const char*;
+
+// Closing a dialog's window by its frame while the toolkit's close flag is
+// on ends the process, as the toolkit's callers expect; the idle policy
+// closes the windows of every wait, so the targets keep the flag off.
+inline void keep_process() {
+  if (tor::widgets::State* s = tor::widgets::existing()) s->close_ends_process = 0;
+}
 
 // Where the inputs are written; set once by the program.
 inline std::string g_work_dir = ".";

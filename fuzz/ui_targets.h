@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "host/host.h"
+#ifndef _WIN32
 #include "host/soft/soft.h"
+#endif
 #include "input_bytes.h"
-#include "calls_target.h"
 #include "targets.h"
 #include "tordll.h"
 #include "widgets/widgets.h"
@@ -27,9 +28,95 @@
 
 namespace tor_fuzz {
 
-namespace soft = host::soft;
-
 // ---- input events ----------------------------------------------------------
+
+// The events as the soft host takes them (queued for the next loop), or on
+// Windows posted to the window under the point, when it is `root` or one of
+// its children; keys go to the focus. Posted input leaves the key state
+// alone, so Shift and Control come as their own key messages there, and
+// Alt is left out (a posted system key would start the menu's own loop).
+namespace ev {
+enum Button { left = 0, right = 1, middle = 2 };
+#ifdef _WIN32
+inline host::HWND g_root = nullptr, g_last = nullptr;
+inline host::HWND post_at(int x, int y, host::UINT message, host::WPARAM wp) {
+  host::POINT p{x, y};
+  host::HWND w = host::WindowFromPoint(p);
+  if (!w || !g_root || (w != g_root && !host::IsChild(g_root, w))) return nullptr;
+  host::ScreenToClient(w, &p);
+  host::PostMessageA(w, message, wp, host::MAKELPARAM(p.x, p.y));
+  return g_last = w;
+}
+inline host::UINT down_message(Button b) {
+  return b == right ? host::WM_RBUTTONDOWN : b == middle ? host::WM_MBUTTONDOWN : host::WM_LBUTTONDOWN;
+}
+inline void mouse_move(int x, int y) { post_at(x, y, host::WM_MOUSEMOVE, 0); }
+inline void mouse_button(Button b, bool down) {
+  if (g_last && host::IsWindow(g_last)) host::PostMessageA(g_last, down_message(b) + (down ? 0 : 1), 0, 0);
+}
+inline void click(int x, int y, Button b = left) {
+  if (host::HWND w = post_at(x, y, down_message(b), b == right ? host::MK_RBUTTON : host::MK_LBUTTON)) {
+    host::POINT p{x, y};
+    host::ScreenToClient(w, &p);
+    host::PostMessageA(w, down_message(b) + 1, 0, host::MAKELPARAM(p.x, p.y));
+  }
+}
+inline void drag(int x0, int y0, int x1, int y1, Button b = left) {
+  host::HWND w = post_at(x0, y0, down_message(b), b == right ? host::MK_RBUTTON : host::MK_LBUTTON);
+  if (!w) return;
+  // The window pressed keeps the mouse until the release.
+  host::POINT p{x1, y1};
+  host::ScreenToClient(w, &p);
+  host::PostMessageA(w, host::WM_MOUSEMOVE, b == right ? host::MK_RBUTTON : host::MK_LBUTTON, host::MAKELPARAM(p.x, p.y));
+  host::PostMessageA(w, down_message(b) + 1, 0, host::MAKELPARAM(p.x, p.y));
+}
+inline void wheel(int x, int y, int delta) {
+  if (post_at(x, y, host::WM_MOUSEMOVE, 0))
+    host::PostMessageA(g_last, host::WM_MOUSEWHEEL, static_cast<host::WPARAM>(static_cast<unsigned>(delta) << 16),
+                       host::MAKELPARAM(x, y));
+}
+inline host::HWND key_window() {
+  host::HWND f = host::GetFocus();
+  return f ? f : g_root;
+}
+inline void key(unsigned vk, bool down) {
+  if (host::HWND w = key_window()) {
+    host::PostMessageA(w, down ? host::WM_KEYDOWN : host::WM_KEYUP, vk,
+                       down ? 1 : static_cast<host::LPARAM>(0xC0000001u));
+  }
+}
+inline void press_key(unsigned vk) {
+  key(vk, true);
+  if (vk >= '0' && vk <= 'Z') {
+    if (host::HWND w = key_window()) host::PostMessageA(w, host::WM_CHAR, vk, 1);
+  }
+  key(vk, false);
+}
+inline void type_text(const char* text) {
+  host::HWND w = key_window();
+  for (const char* p = text; w && *p; ++p) host::PostMessageA(w, host::WM_CHAR, static_cast<unsigned char>(*p), 1);
+}
+inline void press_key_at(int x, int y, unsigned vk) {
+  mouse_move(x, y);
+  press_key(vk);
+}
+inline void close(host::HWND w) {
+  if (w && host::IsWindow(w)) host::PostMessageA(w, host::WM_CLOSE, 0, 0);
+}
+#else
+inline void mouse_move(int x, int y) { host::soft::mouse_move(x, y); }
+inline void mouse_button(Button b, bool down) { host::soft::mouse_button(static_cast<host::soft::Button>(b), down); }
+inline void click(int x, int y, Button b = left) { host::soft::click(x, y, static_cast<host::soft::Button>(b)); }
+inline void drag(int x0, int y0, int x1, int y1, Button b = left) {
+  host::soft::drag(x0, y0, x1, y1, static_cast<host::soft::Button>(b));
+}
+inline void wheel(int x, int y, int delta) { host::soft::wheel(x, y, delta); }
+inline void key(unsigned vk, bool down) { host::soft::key(vk, down); }
+inline void press_key(unsigned vk) { host::soft::press_key(vk); }
+inline void type_text(const char* text) { host::soft::type_text(text); }
+inline void press_key_at(int x, int y, unsigned vk) { host::soft::press_key_at(x, y, vk); }
+#endif
+}  // namespace ev
 
 inline host::POINT point_in(Bytes& in, const host::RECT& r) {
   const int w = r.right - r.left, h = r.bottom - r.top;
@@ -59,59 +146,63 @@ inline void queue_events(Bytes& in, const host::RECT& r, int n) {
     switch (in.u8() % 13) {
       case 0: {
         const host::POINT p = point_in(in, r);
-        soft::mouse_move(p.x, p.y);
+        ev::mouse_move(p.x, p.y);
         break;
       }
       case 1: case 2: {
         const host::POINT p = point_in(in, r);
-        soft::click(p.x, p.y, static_cast<soft::Button>(in.u8() % 3));
+        ev::click(p.x, p.y, static_cast<ev::Button>(in.u8() % 3));
         break;
       }
       case 3:
-        soft::mouse_button(static_cast<soft::Button>(in.u8() % 3), in.flag());
+        ev::mouse_button(static_cast<ev::Button>(in.u8() % 3), in.flag());
         break;
       case 4: {
         const host::POINT a = point_in(in, r), b = point_in(in, r);
-        soft::drag(a.x, a.y, b.x, b.y, in.u8() % 4 ? soft::left : soft::right);
+        ev::drag(a.x, a.y, b.x, b.y, in.u8() % 4 ? ev::left : ev::right);
         break;
       }
       case 5: {
         const host::POINT p = point_in(in, r);
-        soft::wheel(p.x, p.y, 120 * in.range(-3, 3));
+        ev::wheel(p.x, p.y, 120 * in.range(-3, 3));
         break;
       }
       case 6: case 7: {
         const int mods = in.u8() & 7;
-        if (mods & 1) soft::key(host::VK_SHIFT, true);
-        if (mods & 2) soft::key(host::VK_CONTROL, true);
-        if (mods & 4) soft::key(host::VK_MENU, true);
-        soft::press_key(any_key(in));
-        if (mods & 4) soft::key(host::VK_MENU, false);
-        if (mods & 2) soft::key(host::VK_CONTROL, false);
-        if (mods & 1) soft::key(host::VK_SHIFT, false);
+        if (mods & 1) ev::key(host::VK_SHIFT, true);
+        if (mods & 2) ev::key(host::VK_CONTROL, true);
+#ifndef _WIN32
+        if (mods & 4) ev::key(host::VK_MENU, true);
+#endif
+        ev::press_key(any_key(in));
+#ifndef _WIN32
+        if (mods & 4) ev::key(host::VK_MENU, false);
+#endif
+        if (mods & 2) ev::key(host::VK_CONTROL, false);
+        if (mods & 1) ev::key(host::VK_SHIFT, false);
         break;
       }
       case 8:
-        soft::type_text(any_typed(in));
+        ev::type_text(any_typed(in));
         break;
       case 9: {  // the caption dragged: a move
         const host::POINT b = point_in(in, r);
-        soft::drag((r.left + r.right) / 2, r.top + 10, b.x, b.y);
+        ev::drag((r.left + r.right) / 2, r.top + 10, b.x, b.y);
         break;
       }
       case 10: {  // a border or corner dragged: a size
         const int side = in.u8() % 4;
         const int x = side == 0 ? r.left + 1 : r.right - 2, y = side == 1 ? r.top + 1 : r.bottom - 2;
         const host::POINT b = point_in(in, r);
-        soft::drag(x, y, b.x, b.y);
+        ev::drag(x, y, b.x, b.y);
         break;
       }
       case 11:  // the close box
-        soft::click(r.right - 14, r.top + 13);
+        ev::click(r.right - 14, r.top + 13);
         break;
       default: {
         const host::POINT p = point_in(in, r);
-        soft::press_key_at(p.x, p.y, any_key(in));
+        ev::press_key_at(p.x, p.y, any_key(in));
         break;
       }
     }
@@ -396,7 +487,15 @@ inline void build_dialog(Bytes& in, int depth) {
   host::HWND w = s ? s->main_window : nullptr;
   if (depth == 0) {
     if (in.u8() % 4 == 0) place(in, w);
+#ifdef _WIN32
+    ev::g_root = w;
+#endif
     queue_events(in, rect_of(w), 400);
+#ifdef _WIN32
+    // The close after the input: what the input posts in turn comes first.
+    qqdque();
+    ev::close(w);
+#endif
   }
   qqdfin();
 }
@@ -404,12 +503,14 @@ inline void build_dialog(Bytes& in, int depth) {
 // A small screen, headless whatever DISPLAY says: the windows made as large
 // as the screen paint fewer pixels.
 inline void small_screen() {
+#ifndef _WIN32
   static bool done = false;
   if (!done) {
-    soft::set_presenter(soft::Presenter::headless);
-    soft::set_screen(640, 480, 32);
+    host::soft::set_presenter(host::soft::Presenter::headless);
+    host::soft::set_screen(640, 480, 32);
   }
   done = true;
+#endif
 }
 
 inline void make_files() {
@@ -421,18 +522,31 @@ inline void make_files() {
   }
 }
 
+#ifdef _WIN32
+// The system's counts are taken by the soak, over many runs.
+struct Counts {};
+inline Counts object_counts() { return {}; }
+inline Problem check_counts(const Counts&, const char*) { return nullptr; }
 inline void settle() {
-  soft::clear_input();
-  soft::clear_message_log();
-  soft::set_idle_policy(soft::IdlePolicy::close_windows);
+  host::MSG msg;
+  while (host::PeekMessageW(&msg, nullptr, 0, 0, host::PM_REMOVE)) {
+  }
 }
-
-inline Problem check_counts(const soft::ObjectCounts& before, const char* what) {
-  const soft::ObjectCounts after = soft::object_counts();
+#else
+using Counts = host::soft::ObjectCounts;
+inline Counts object_counts() { return host::soft::object_counts(); }
+inline Problem check_counts(const Counts& before, const char* what) {
+  const Counts after = host::soft::object_counts();
   if (after.windows != before.windows) return what;
   if (after.gdi() != before.gdi()) return what;
   return nullptr;
 }
+inline void settle() {
+  host::soft::clear_input();
+  host::soft::clear_message_log();
+  host::soft::set_idle_policy(host::soft::IdlePolicy::close_windows);
+}
+#endif
 
 inline Problem run_dialog(const uint8_t* data, size_t size) {
   static bool started = false;
@@ -443,7 +557,7 @@ inline Problem run_dialog(const uint8_t* data, size_t size) {
   }
   qqdfree();
   settle();
-  const soft::ObjectCounts before = soft::object_counts();
+  const Counts before = object_counts();
   Bytes in(data, size);
   DialogRun& run = dialog_run();
   run = DialogRun{};
@@ -464,11 +578,19 @@ inline host::HWND current_window() {
   return d->window->slots[d->window->current_slot].window;
 }
 
+// A wait ends when its window closes: on Windows, where no idle policy
+// closes it, the close is posted before the wait starts.
+inline void end_wait() {
+#ifdef _WIN32
+  ev::close(current_window());
+#endif
+}
+
 inline Problem run_window(const uint8_t* data, size_t size) {
   small_screen();
   qqwfree();
   settle();
-  const soft::ObjectCounts before = soft::object_counts();
+  const Counts before = object_counts();
   Bytes in(data, size);
   static const int codes[] = {72, 73, 75, 79, 80, 81};
   int code = codes[in.u8() % 6];
@@ -490,15 +612,20 @@ inline Problem run_window(const uint8_t* data, size_t size) {
         break;
       }
       case 1: case 2: case 3:
+#ifdef _WIN32
+        ev::g_root = current_window();
+#endif
         queue_events(in, rect_of(current_window()), in.range(1, 40));
         break;
       case 4: {
+        end_wait();
         int xs[16], ys[16], capacity = in.range(-1, 16), count = 0, overflow = 0;
         if (in.flag()) qqwcu1(xs, ys, &capacity, &count, &overflow);
         else qqwcu2(xs, ys, &capacity, &count, &overflow);
         break;
       }
       case 5: {
+        end_wait();
         int a = 0, b = 0, c = 0, d = 0, m = in.range(-1, 6);
         switch (in.u8() % 4) {
           case 0: qqwcu3(&a, &b); break;
@@ -509,6 +636,7 @@ inline Problem run_window(const uint8_t* data, size_t size) {
         break;
       }
       case 6: {
+        end_wait();
         const int mode = in.range(0, 5);
         qqwfin(mode == 4 ? 4 + 10 * in.range(0, 20) : mode + 10 * in.range(0, 2));
         break;
@@ -537,6 +665,7 @@ inline Problem run_window(const uint8_t* data, size_t size) {
       default: qqwtit(in.flag() ? "A title" : ""); break;
     }
   }
+  end_wait();
   qqwfin(3);
   qqwfree();
   settle();

@@ -4,10 +4,9 @@
 // brushes, fonts and palettes it held before.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
+#include "system_counts.h"
 #include "window_support.h"
 
 using namespace wt;
@@ -21,60 +20,12 @@ struct Counts {
 #endif
 };
 
-#ifdef _WIN32
-// Where GetGuiResources reports nothing (Wine), the handle tables tell
-// instead: new handles fill the free slots before the table grows, so the
-// highest slot of a batch of new handles moves up by every object left
-// behind.
-template <class Make, class Drop>
-int highest_slot(int batch, Make make, Drop drop) {
-  std::vector<void*> made;
-  int top = 0;
-  for (int i = 0; i < batch; ++i) {
-    void* h = make();
-    if (!h) continue;
-    made.push_back(h);
-    top = std::max(top, static_cast<int>(reinterpret_cast<uintptr_t>(h) & 0xFFFF));
-  }
-  for (void* h : made) drop(h);
-  return top;
-}
-int gdi_slots() {
-  return highest_slot(
-      256, [] { return static_cast<void*>(host::CreatePen(0, 1, 0)); },
-      [](void* h) { host::DeleteObject(static_cast<host::HPEN>(h)); });
-}
-int user_slots() {
-  return highest_slot(
-      64,
-      [] {
-        return static_cast<void*>(
-            host::CreateWindowExA(0, "static", "", 0, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr));
-      },
-      [](void* h) { host::DestroyWindow(static_cast<host::HWND>(h)); });
-}
-
-// GetGuiResources is not among the host's operations: taken from user32.
-using GuiResources = host::DWORD(HOST_CALLBACK*)(void*, host::DWORD);
-GuiResources gui_resources() {
-  host::HMODULE user32 = host::LoadLibraryW(u"user32.dll");
-  host::FARPROC proc = user32 ? host::GetProcAddress(user32, "GetGuiResources") : nullptr;
-  return reinterpret_cast<GuiResources>(reinterpret_cast<void (*)()>(proc));
-}
-#endif
-
 Counts counts() {
   Counts c;
 #ifdef _WIN32
-  if (GuiResources f = gui_resources()) {
-    void* self = reinterpret_cast<void*>(static_cast<intptr_t>(-1));  // the current process
-    c.gdi = static_cast<int>(f(self, 0));   // GR_GDIOBJECTS
-    c.user = static_cast<int>(f(self, 1));  // GR_USEROBJECTS
-  }
-  if (c.gdi == 0 && c.user == 0) {
-    c.gdi = -gdi_slots();
-    c.user = -user_slots();
-  }
+  const system_counts::Counts s = system_counts::now();
+  c.gdi = s.gdi;
+  c.user = s.user;
 #else
   c.soft = host::soft::object_counts();
   c.gdi = c.soft.gdi();
