@@ -10,9 +10,9 @@ import unittest
 import zlib
 
 SCRIPT = sys.argv.pop(1) if len(sys.argv) > 1 else None
-spec = importlib.util.spec_from_file_location("compare", SCRIPT)
-compare = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(compare)
+loader_spec = importlib.util.spec_from_file_location("compare", SCRIPT)
+compare = importlib.util.module_from_spec(loader_spec)
+loader_spec.loader.exec_module(compare)
 
 
 def chunk(kind, body):
