@@ -82,6 +82,26 @@ std::vector<Case> cases() {
                          }
                      });
                    }});
+  // Short steps between level and slanted runs, as a sampled curve makes
+  // them: the vertex after a level run is where the strokes' seams meet.
+  for (int w : {2, 3, 4, 5})
+    for (int j = 1; j < 3; ++j)
+      v.push_back({"steps_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {
+                     with_pen(dc, wide_pen(w, PS_ENDCAP_FLAT, joins[j]), [&] {
+                       const POINT d[] = {{3, -1}, {3, 1}, {2, -1}, {2, 1}, {3, -2}, {3, 2}, {-3, -1}, {-3, 1}};
+                       int cell = 0;
+                       for (const POINT& b : d)
+                         for (int run : {2, 3}) {
+                           int cx = 20 + (cell % 8) * 40, cy = 20 + (cell / 8) * 40;
+                           int sx = b.x > 0 ? 1 : -1;
+                           POINT q[4] = {{cx - sx * run, cy}, {cx, cy}, {cx + b.x, cy + b.y}, {cx + 2 * b.x, cy + 2 * b.y}};
+                           Polyline(dc, q, 4);
+                           POINT r[4] = {{cx - b.x, cy + 20 - b.y}, {cx, cy + 20}, {cx + sx * run, cy + 20}, {cx + sx * (run + 3), cy + 20}};
+                           Polyline(dc, r, 4);
+                           ++cell;
+                         }
+                     });
+                   }});
   for (int w = 2; w <= 9; ++w)
     for (int j = 0; j < 3; ++j)
       v.push_back({"dot_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {

@@ -578,11 +578,14 @@ void wide_path(Stroke& s, const std::vector<POINT>& in, bool closed) {
       dot(c);
       continue;
     }
-    // The faces of slanted strokes miss the vertex by up to half a pixel;
-    // the triangles from each face to the vertex close that gap.
-    fill({c, in_seg.end.a, in_seg.end.b});
-    fill({c, out_seg.start.a, out_seg.start.b});
     DP a = p[(v + n - 1) % n], b = p[(v + 1) % n];
+    // The faces of slanted strokes miss the vertex by up to half a pixel;
+    // the triangles from each face to the vertex close that gap. After a
+    // level stroke the system leaves that gap open when the next stroke's
+    // face ends in the vertex's column (measured).
+    const Face& f = out_seg.start;
+    fill({c, in_seg.end.a, in_seg.end.b});
+    if (a.y != c.y || (f.a.x != c.x && f.b.x != c.x)) fill({c, f.a, f.b});
     double cross = (c.x - a.x) * (b.y - c.y) - (c.y - a.y) * (b.x - c.x);
     if (cross == 0) continue;
     // The outer corner: on the right of the travel (b) when the path turns
