@@ -102,6 +102,17 @@ std::vector<Case> cases() {
                          }
                      });
                    }});
+  // Right-angled corners of level and upright strokes, turning both ways.
+  for (int w : {2, 3, 4})
+    for (int j = 1; j < 3; ++j)
+      v.push_back({"corners_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {
+                     with_pen(dc, wide_pen(w, PS_ENDCAP_FLAT, joins[j]), [&] {
+                       const POINT cw[] = {{20, 20}, {100, 20}, {100, 100}, {20, 100}, {20, 30}};
+                       const POINT ccw[] = {{140, 20}, {140, 100}, {220, 100}, {220, 20}, {150, 20}};
+                       Polyline(dc, cw, 5);
+                       Polyline(dc, ccw, 5);
+                     });
+                   }});
   for (int w = 2; w <= 9; ++w)
     for (int j = 0; j < 3; ++j)
       v.push_back({"dot_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {
