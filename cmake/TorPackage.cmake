@@ -50,6 +50,16 @@ set(CPACK_DEBIAN_DEV_DESCRIPTION "Development files of tordll
  (source, compiled into the program) and the Python module.")
 set(CPACK_DEBIAN_DEV_PACKAGE_SUGGESTS "gfortran, python3, python3-numpy")
 
+# CPack's own `package` target packs whatever this build installs; a build
+# for another prefix has that prefix's data path built into the library, so
+# refuse it there as package-deb does.
+set(tor_cpack_check ${PROJECT_BINARY_DIR}/TorCPackCheck.cmake)
+file(WRITE ${tor_cpack_check}
+  "if(NOT \"${CMAKE_INSTALL_PREFIX}\" STREQUAL \"/usr\" OR NOT \"${TOR_INSTALL_DATADIR}\" STREQUAL \"/usr/share/tordll\")\n"
+  "  message(FATAL_ERROR \"configure a build with -DCMAKE_INSTALL_PREFIX=/usr to make its packages (now ${CMAKE_INSTALL_PREFIX}, data in ${TOR_INSTALL_DATADIR})\")\n"
+  "endif()\n")
+set(CPACK_PROJECT_CONFIG_FILE ${tor_cpack_check})
+
 include(CPack)
 
 # The paths built into the library and the pkg-config file must be those
