@@ -113,6 +113,23 @@ std::vector<Case> cases() {
                        Polyline(dc, ccw, 5);
                      });
                    }});
+  // Closed figures: the join at the first point, where the last side meets
+  // the first, and a rectangle's corners, both ways round.
+  for (int w : {2, 3, 5})
+    for (int j = 1; j < 3; ++j)
+      v.push_back({"closed_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {
+                     with_pen(dc, wide_pen(w, PS_ENDCAP_FLAT, joins[j]), [&] {
+                       SelectObject(dc, GetStockObject(NULL_BRUSH));
+                       const POINT tri[] = {{30, 20}, {110, 60}, {20, 100}};
+                       const POINT back[] = {{140, 100}, {220, 90}, {170, 20}, {150, 60}};
+                       const POINT star[] = {{270, 20}, {290, 100}, {240, 45}, {300, 45}, {250, 100}};
+                       Polygon(dc, tri, 3);
+                       Polygon(dc, back, 4);
+                       Polygon(dc, star, 5);
+                       Rectangle(dc, 20, 130, 100, 200);
+                       Rectangle(dc, 220, 200, 140, 130);
+                     });
+                   }});
   for (int w = 2; w <= 9; ++w)
     for (int j = 0; j < 3; ++j)
       v.push_back({"dot_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {

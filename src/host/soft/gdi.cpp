@@ -1940,7 +1940,9 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     if (has_pen && pen->width > 1 && !(pen->extended && (pen->style & PS_TYPE_MASK) != PS_GEOMETRIC)) f = n;
     for (int y = f.top; y < f.bottom; ++y) fill_span(tg, f.left, f.right, y, v, dc->s.rop2);
   }
-  if (has_pen) stroke(dc, {{n.left, n.top}, {n.right, n.top}, {n.right, n.bottom}, {n.left, n.bottom}}, true);
+  // From the top right corner anticlockwise, as the system goes round: a
+  // wide pen's joins depend on the direction.
+  if (has_pen) stroke(dc, {{n.right, n.top}, {n.left, n.top}, {n.left, n.bottom}, {n.right, n.bottom}}, true);
   return TRUE;
 }
 
