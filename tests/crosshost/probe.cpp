@@ -113,6 +113,24 @@ std::vector<Case> cases() {
                        Polyline(dc, ccw, 5);
                      });
                    }});
+  // Turns sharper than the mitre limit, either way round, and a level stroke
+  // that turns straight back.
+  for (int w : {3, 6})
+    for (int j = 1; j < 3; ++j)
+      v.push_back({"sharp_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {
+                     with_pen(dc, wide_pen(w, PS_ENDCAP_FLAT, joins[j]), [&] {
+                       const POINT d[] = {{60, 2}, {60, -3}, {-60, 5}, {5, 60}, {-4, -60}, {40, 30}, {60, 0}, {0, -50}};
+                       int cell = 0;
+                       for (const POINT& b : d) {
+                         int cx = 80 + (cell % 4) * 70, cy = 60 + (cell / 4) * 110;
+                         const POINT q[3] = {{cx - 60, cy}, {cx, cy}, {cx - b.x, cy - b.y}};
+                         const POINT r[3] = {{cx - 40, cy + 30}, {cx, cy}, {cx - 40 + b.x / 20, cy + 30 + b.y / 20}};
+                         Polyline(dc, q, 3);
+                         Polyline(dc, r, 3);
+                         ++cell;
+                       }
+                     });
+                   }});
   // Closed figures: the join at the first point, where the last side meets
   // the first, and a rectangle's corners, both ways round.
   for (int w : {2, 3, 5})
