@@ -487,10 +487,10 @@ int round_away(double v) { return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v 
 // segments put the rounded-down half of the width on the left of their
 // travel and the rounded-up half on the right, as the system's pens do;
 // axis-aligned ones are rectangles w wide from w/2 above or left of the line.
-// Its end faces are what the joins connect: a on the side the quad's first
-// corner lies, b on the other. An axis-aligned stroke's faces lie on its
-// rectangle's edges, the far one on its last row or column inside, which is
-// where the system's joins start from (measured).
+// Its end faces are what the joins connect (a: left side, b: right side).
+// An axis-aligned stroke's faces lie on its rectangle's edges, the far one on
+// its last row or column inside, which is where the system's joins start
+// from (measured).
 struct Face { DP a, b; };
 struct Segment {
   std::vector<DP> quad;
