@@ -113,6 +113,41 @@ std::vector<Case> cases() {
                        Polyline(dc, ccw, 5);
                      });
                    }});
+  // Turns sharper than the mitre limit, either way round, and a level stroke
+  // that turns straight back.
+  for (int w : {3, 6})
+    for (int j = 1; j < 3; ++j)
+      v.push_back({"sharp_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {
+                     with_pen(dc, wide_pen(w, PS_ENDCAP_FLAT, joins[j]), [&] {
+                       const POINT d[] = {{60, 2}, {60, -3}, {-60, 5}, {5, 60}, {-4, -60}, {40, 30}, {60, 0}, {0, -50}};
+                       int cell = 0;
+                       for (const POINT& b : d) {
+                         int cx = 80 + (cell % 4) * 70, cy = 60 + (cell / 4) * 110;
+                         const POINT q[3] = {{cx - 60, cy}, {cx, cy}, {cx - b.x, cy - b.y}};
+                         const POINT r[3] = {{cx - 40, cy + 30}, {cx, cy}, {cx - 40 + b.x / 20, cy + 30 + b.y / 20}};
+                         Polyline(dc, q, 3);
+                         Polyline(dc, r, 3);
+                         ++cell;
+                       }
+                     });
+                   }});
+  // Closed figures: the join at the first point, where the last side meets
+  // the first, and a rectangle's corners, both ways round.
+  for (int w : {2, 3, 5})
+    for (int j = 1; j < 3; ++j)
+      v.push_back({"closed_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {
+                     with_pen(dc, wide_pen(w, PS_ENDCAP_FLAT, joins[j]), [&] {
+                       SelectObject(dc, GetStockObject(NULL_BRUSH));
+                       const POINT tri[] = {{30, 20}, {110, 60}, {20, 100}};
+                       const POINT back[] = {{140, 100}, {220, 90}, {170, 20}, {150, 60}};
+                       const POINT star[] = {{270, 20}, {290, 100}, {240, 45}, {300, 45}, {250, 100}};
+                       Polygon(dc, tri, 3);
+                       Polygon(dc, back, 4);
+                       Polygon(dc, star, 5);
+                       Rectangle(dc, 20, 130, 100, 200);
+                       Rectangle(dc, 220, 200, 140, 130);
+                     });
+                   }});
   for (int w = 2; w <= 9; ++w)
     for (int j = 0; j < 3; ++j)
       v.push_back({"dot_w" + std::to_string(w) + "_" + join_names[j], [=](HDC dc) {

@@ -51,6 +51,12 @@ struct Figure {
   void (*draw)(HDC);
 };
 
+// Each figure draws its picture (the tables pair them by position).
+template <size_t N>
+void expect_pictures(const Figure (&figures)[N], const Picture (&pictures)[N]) {
+  for (size_t i = 0; i < N; ++i) EXPECT_TRUE(draws(figures[i].draw, pictures[i].expected)) << figures[i].name;
+}
+
 }  // namespace
 
 // A line leaves out its end pixel; between two pixels the one with the
@@ -275,14 +281,13 @@ TEST(Figures, RectanglesPolygonsEllipsesAndWidePens) {
      ".....###......\n"
      "..............\n"},
   };
-  ASSERT_EQ(std::size(figures), std::size(pictures));
-  for (size_t i = 0; i < std::size(figures); ++i) EXPECT_TRUE(draws(figures[i].draw, pictures[i].expected)) << figures[i].name;
+  expect_pictures(figures, pictures);
 }
 
 // Wide pens as the system draws them: a slanted stroke puts the larger half
 // of its width on its right, round ends are the system's small elliptic
-// shapes (even widths lean up and left), and a join fills only the outer
-// corner.
+// shapes (even widths lean up and left), and a mitre carries the outer edges
+// on to their meeting point.
 TEST(Figures, WidePensOnWholePixels) {
   const Figure figures[] = {
       {"slanted 3", [](HDC dc) { with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT, 3), [](HDC d) { pen_line(d, 2, 3, 11, 8); }); }},
@@ -397,8 +402,161 @@ TEST(Figures, WidePensOnWholePixels) {
      ".....######...\n"
      "..............\n"},
   };
-  ASSERT_EQ(std::size(figures), std::size(pictures));
-  for (size_t i = 0; i < std::size(figures); ++i) EXPECT_TRUE(draws(figures[i].draw, pictures[i].expected)) << figures[i].name;
+  expect_pictures(figures, pictures);
+}
+
+// Joins as the system builds them from the two strokes' end faces: a bevel
+// is the quadrilateral of the four face corners, a mitre carries the outer
+// edges on to their meeting point, and a level or upright stroke's far face
+// lies on its last column or row inside. Right-angled corners turning both
+// ways, sharp turns, a stroke that turns back, and mitres between short steps.
+TEST(Figures, WidePenJoinsFromTheStrokesFaces) {
+  const Figure figures[] = {
+      {"frame bevel 2", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 2), [](HDC d) {
+           POINT q[] = {{3, 1}, {3, 10}, {11, 10}, {11, 2}, {5, 2}};
+           Polyline(d, q, int(std::size(q)));
+         });
+       }},
+      {"frame bevel 4", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 4), [](HDC d) {
+           POINT q[] = {{2, 2}, {11, 2}, {11, 11}, {2, 11}, {2, 4}};
+           Polyline(d, q, int(std::size(q)));
+         });
+       }},
+      {"down and up bevel 5", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 5), [](HDC d) {
+           POINT q[] = {{6, -7}, {6, 8}, {21, 4}};
+           Polyline(d, q, int(std::size(q)));
+         });
+       }},
+      {"left and down bevel 8", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 8), [](HDC d) {
+           POINT q[] = {{21, 5}, {6, 5}, {6, 20}};
+           Polyline(d, q, int(std::size(q)));
+         });
+       }},
+      {"up and back bevel 4", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_BEVEL, 4), [](HDC d) {
+           POINT q[] = {{6, 12}, {6, 3}, {6, 12}};
+           Polyline(d, q, int(std::size(q)));
+         });
+       }},
+      {"level into steep miter 5", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 5), [](HDC d) {
+           POINT q[] = {{3, 6}, {5, 6}, {8, 8}, {11, 10}};
+           Polyline(d, q, int(std::size(q)));
+         });
+       }},
+      {"short steps miter 2", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_FLAT | PS_JOIN_MITER, 2), [](HDC d) {
+           POINT q[] = {{1, 1}, {2, 1}, {3, 2}, {4, 3}, {5, 4}, {6, 5}, {7, 7}, {8, 8}, {9, 9}, {10, 10}, {11, 12}, {12, 13}};
+           Polyline(d, q, int(std::size(q)));
+         });
+       }},
+  };
+  const Picture pictures[] = {
+    {"frame bevel 2",
+     "..............\n"
+     "..##.######...\n"
+     "..##.#######..\n"
+     "..##......##..\n"
+     "..##......##..\n"
+     "..##......##..\n"
+     "..##......##..\n"
+     "..##......##..\n"
+     "..##......##..\n"
+     "..##########..\n"
+     "...#########..\n"
+     "..............\n"},
+    {"frame bevel 4",
+     "..#########...\n"
+     "..##########..\n"
+     "..###########.\n"
+     "..###########.\n"
+     "####.....####.\n"
+     "####.....####.\n"
+     "####.....####.\n"
+     "####.....####.\n"
+     "####.....####.\n"
+     "#############.\n"
+     "#############.\n"
+     "#############.\n"
+     "..##########..\n"
+     "..............\n"},
+    {"down and up bevel 5",
+     "....#####.....\n"
+     "....#####.....\n"
+     "....#####.....\n"
+     "....#####.....\n"
+     "....#####....#\n"
+     "....##########\n"
+     "....##########\n"
+     "....##########\n"
+     ".....#########\n"
+     "......########\n"
+     ".......####...\n"
+     "..............\n"},
+    {"left and down bevel 8",
+     "..............\n"
+     "......########\n"
+     "......########\n"
+     ".....#########\n"
+     "....##########\n"
+     "..############\n"
+     "..############\n"
+     "..############\n"
+     "..############\n"
+     "..########....\n"
+     "..########....\n"
+     "..########....\n"
+     "..########....\n"
+     "..########....\n"},
+    {"up and back bevel 4",
+     "..............\n"
+     "..............\n"
+     "..............\n"
+     "....####......\n"
+     "....####......\n"
+     "....####......\n"
+     "....####......\n"
+     "....####......\n"
+     "....####......\n"
+     "....####......\n"
+     "....####......\n"
+     "....####......\n"
+     "..............\n"},
+    {"level into steep miter 5",
+     "..............\n"
+     "..............\n"
+     "..............\n"
+     "..............\n"
+     "...######.....\n"
+     "...#######....\n"
+     "...#########..\n"
+     "...##########.\n"
+     "...##########.\n"
+     "......######..\n"
+     ".......#####..\n"
+     ".........##...\n"
+     "..............\n"},
+    {"short steps miter 2",
+     ".##...........\n"
+     ".###..........\n"
+     ".####.........\n"
+     "..####........\n"
+     "...####.......\n"
+     "....####......\n"
+     "......##......\n"
+     "......###.....\n"
+     "......####....\n"
+     ".......####...\n"
+     "........####..\n"
+     "..........##..\n"
+     "..........###.\n"
+     "..........##..\n"},
+  };
+  expect_pictures(figures, pictures);
 }
 
 TEST(Figures, WindingFillsTheStarsMiddle) {

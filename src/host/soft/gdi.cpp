@@ -480,41 +480,58 @@ void round_dot(Mask& m, int x, int y, int w) {
   }
 }
 
+// Halves rounded away from zero, as the mitre's tip is.
+int round_away(double v) { return int(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+
 // One segment of a wide pen: a quadrilateral on whole pixels. Slanted
 // segments put the rounded-down half of the width on the left of their
 // travel and the rounded-up half on the right, as the system's pens do;
 // axis-aligned ones are rectangles w wide from w/2 above or left of the line.
 // Its end faces are what the joins connect (a: left side, b: right side).
+// An axis-aligned stroke's faces lie on its rectangle's edges, the far one on
+// its last row or column inside, which is where the system's joins start
+// from (measured).
 struct Face { DP a, b; };
 struct Segment {
   std::vector<DP> quad;
   Face start, end;
+  DP d;  // direction
 };
 
 bool segment_of(DP p1, DP p2, int w, bool cap1, bool cap2, Segment* seg) {
   double dx = p2.x - p1.x, dy = p2.y - p1.y;
   if (dx == 0 && dy == 0) return false;
-  DP off_a, off_b, ext1, ext2;
+  seg->d = {dx, dy};
   if (dx == 0 || dy == 0) {
-    double before = -double(w / 2), after = double(w - w / 2), sq = cap1 || cap2 ? double(w / 2) : 0;
-    double sx = dx > 0 ? 1 : dx < 0 ? -1 : 0, sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
-    if (dy == 0) off_a = {0, sx > 0 ? after : before}, off_b = {0, sx > 0 ? before : after};
-    else off_a = {sy > 0 ? before : after, 0}, off_b = {sy > 0 ? after : before, 0};
-    ext1 = cap1 ? DP{sx * sq, sy * sq} : DP{0, 0};
-    ext2 = cap2 ? DP{sx * sq, sy * sq} : DP{0, 0};
-  } else {
-    double len = std::hypot(dx, dy);
-    double wx = w * std::fabs(dy) / len, wy = w * std::fabs(dx) / len;
-    POINT narrow{round_half(wx / 2), round_half(wy / 2)}, wide{round_half((wx + 1) / 2), round_half((wy + 1) / 2)};
-    if (dx < 0) wide.y = -wide.y, narrow.y = -narrow.y;
-    if (dy < 0) {
-      std::swap(narrow, wide);
-      wide.x = -wide.x, narrow.x = -narrow.x;
+    double sq = double(w / 2);
+    if (dy == 0) {
+      double l = std::min(p1.x, p2.x), r = std::max(p1.x, p2.x), t = p1.y - double(w / 2), b = t + w;
+      if ((cap1 && dx > 0) || (cap2 && dx < 0)) l -= sq;
+      if ((cap2 && dx > 0) || (cap1 && dx < 0)) r += sq;
+      seg->quad = {{l, t}, {r, t}, {r, b}, {l, b}};
+      if (dx > 0) seg->start = {{l, b}, {l, t}}, seg->end = {{r - 1, b}, {r - 1, t}};
+      else seg->start = {{r, t}, {r, b}}, seg->end = {{l + 1, t}, {l + 1, b}};
+    } else {
+      double t = std::min(p1.y, p2.y), b = std::max(p1.y, p2.y), l = p1.x - double(w / 2), r = l + w;
+      if ((cap1 && dy > 0) || (cap2 && dy < 0)) t -= sq;
+      if ((cap2 && dy > 0) || (cap1 && dy < 0)) b += sq;
+      seg->quad = {{l, t}, {r, t}, {r, b}, {l, b}};
+      if (dy > 0) seg->start = {{l, t}, {r, t}}, seg->end = {{l, b - 1}, {r, b - 1}};
+      else seg->start = {{r, b}, {l, b}}, seg->end = {{r, t + 1}, {l, t + 1}};
     }
-    off_a = {double(-narrow.x), double(narrow.y)}, off_b = {double(wide.x), double(-wide.y)};
-    ext1 = cap1 ? DP{double(narrow.y), double(narrow.x)} : DP{0, 0};
-    ext2 = cap2 ? DP{double(wide.y), double(wide.x)} : DP{0, 0};
+    return true;
   }
+  double len = std::hypot(dx, dy);
+  double wx = w * std::fabs(dy) / len, wy = w * std::fabs(dx) / len;
+  POINT narrow{round_half(wx / 2), round_half(wy / 2)}, wide{round_half((wx + 1) / 2), round_half((wy + 1) / 2)};
+  if (dx < 0) wide.y = -wide.y, narrow.y = -narrow.y;
+  if (dy < 0) {
+    std::swap(narrow, wide);
+    wide.x = -wide.x, narrow.x = -narrow.x;
+  }
+  DP off_a{double(-narrow.x), double(narrow.y)}, off_b{double(wide.x), double(-wide.y)};
+  DP ext1 = cap1 ? DP{double(narrow.y), double(narrow.x)} : DP{0, 0};
+  DP ext2 = cap2 ? DP{double(wide.y), double(wide.x)} : DP{0, 0};
   DP s{p1.x - ext1.x, p1.y - ext1.y}, e{p2.x + ext2.x, p2.y + ext2.y};
   seg->start = {{s.x + off_a.x, s.y + off_a.y}, {s.x + off_b.x, s.y + off_b.y}};
   seg->end = {{e.x + off_a.x, e.y + off_a.y}, {e.x + off_b.x, e.y + off_b.y}};
@@ -549,6 +566,12 @@ void wide_path(Stroke& s, const std::vector<POINT>& in, bool closed) {
     add_poly(one, pts);
     scan_polygons(one, WINDING, m.y0, m.y0 + m.h, [&](int a, int b, int y) { m.span(a, b, y); });
   };
+  // Join polygons may cross themselves; they are filled as the system fills
+  // its polygon regions, by the odd-even rule.
+  auto fill_alt = [&](std::initializer_list<DP> pts) {
+    std::vector<std::vector<DP>> one{std::vector<DP>(pts)};
+    scan_polygons(one, ALTERNATE, m.y0, m.y0 + m.h, [&](int a, int b, int y) { m.span(a, b, y); });
+  };
   bool square = s.cap == PS_ENDCAP_SQUARE, round_cap = s.cap == PS_ENDCAP_ROUND;
   auto dot = [&](DP c) { round_dot(m, int(c.x), int(c.y), w); };
   if (p.size() == 1) {
@@ -578,33 +601,28 @@ void wide_path(Stroke& s, const std::vector<POINT>& in, bool closed) {
       dot(c);
       continue;
     }
-    DP a = p[(v + n - 1) % n], b = p[(v + 1) % n];
-    // The faces of slanted strokes miss the vertex by up to half a pixel;
-    // the triangles from each face to the vertex close that gap. After a
-    // level stroke the system leaves that gap open when the next stroke's
-    // face ends in the vertex's column (measured).
-    const Face& f = out_seg.start;
-    fill({c, in_seg.end.a, in_seg.end.b});
-    if (a.y != c.y || (f.a.x != c.x && f.b.x != c.x)) fill({c, f.a, f.b});
-    double cross = (c.x - a.x) * (b.y - c.y) - (c.y - a.y) * (b.x - c.x);
-    if (cross == 0) continue;
-    // The outer corner: on the right of the travel (b) when the path turns
-    // clockwise on the screen.
-    bool right = cross > 0;
-    DP e1 = right ? in_seg.end.b : in_seg.end.a, e2 = right ? out_seg.start.b : out_seg.start.a;
+    // Bevel: the quadrilateral of the four face corners, which holds the
+    // vertex. Mitre: the outer edges carried on to where they meet, within
+    // ten half widths of the vertex.
+    const Face& f = in_seg.end;
+    const Face& g = out_seg.start;
     if (s.join == PS_JOIN_MITER) {
-      // Where the outer edges of the two segments meet, within the limit of
-      // ten half widths.
-      DP d1{c.x - a.x, c.y - a.y}, d2{b.x - c.x, b.y - c.y};
-      double den = d1.x * d2.y - d1.y * d2.x;
-      double t = ((e2.x - e1.x) * d2.y - (e2.y - e1.y) * d2.x) / den;
-      DP mp{e1.x + t * d1.x, e1.y + t * d1.y};
-      if (std::hypot(mp.x - c.x, mp.y - c.y) <= 10.0 * hw) {
-        fill({c, e1, {double(round_half(mp.x)), double(round_half(mp.y))}, e2});
-        continue;
+      double det = in_seg.d.x * out_seg.d.y - in_seg.d.y * out_seg.d.x;
+      if (det != 0) {
+        bool outer_b = det > 0;
+        DP e1 = outer_b ? f.b : g.a, e2 = outer_b ? g.b : f.a;
+        DP d1 = outer_b ? in_seg.d : out_seg.d, d2 = outer_b ? out_seg.d : in_seg.d;
+        double u = ((e2.x - e1.x) * d2.y - (e2.y - e1.y) * d2.x) / std::fabs(det);
+        DP mp{e1.x + u * d1.x, e1.y + u * d1.y};
+        if ((mp.x - c.x) * (mp.x - c.x) + (mp.y - c.y) * (mp.y - c.y) <= 100.0 * w * w / 4) {
+          DP tip{double(round_away(mp.x)), double(round_away(mp.y))};
+          if (outer_b) fill_alt({g.a, f.b, tip, g.b, f.a});
+          else fill_alt({f.b, g.a, tip, f.a, g.b});
+          continue;
+        }
       }
     }
-    fill({c, e1, e2});
+    fill_alt({f.b, g.b, f.a, g.a});
   }
   for (int y = m.y0; y < m.y0 + m.h; ++y)
     for (int x = m.x0; x < m.x0 + m.w; ++x)
@@ -1922,7 +1940,9 @@ BOOL Rectangle(HDC h, int l, int t, int r, int b) {
     if (has_pen && pen->width > 1 && !(pen->extended && (pen->style & PS_TYPE_MASK) != PS_GEOMETRIC)) f = n;
     for (int y = f.top; y < f.bottom; ++y) fill_span(tg, f.left, f.right, y, v, dc->s.rop2);
   }
-  if (has_pen) stroke(dc, {{n.left, n.top}, {n.right, n.top}, {n.right, n.bottom}, {n.left, n.bottom}}, true);
+  // From the top right corner anticlockwise, as the system goes round: a
+  // wide pen's joins depend on the direction.
+  if (has_pen) stroke(dc, {{n.right, n.top}, {n.left, n.top}, {n.left, n.bottom}, {n.right, n.bottom}}, true);
   return TRUE;
 }
 
