@@ -62,39 +62,29 @@ void fill_pixels_plain(uint8_t* p, size_t n, uint32_t colour) {
   for (; i < n; ++i) std::memcpy(p + 4 * i, &colour, 4);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Stores that straddle two cache lines cost two, so the run is written as
-// one unaligned store at each end and aligned stores between them (the
-// ends overlap the middle with the same colour). Needs n >= 8.
+#if TOR_RASTER_AVX2
 __attribute__((target("avx2"))) void fill_pixels_avx2(uint8_t* p, size_t n, uint32_t colour) {
-  const __m256i eight = _mm256_set1_epi32(static_cast<int>(colour));
-  uint8_t* const end = p + 4 * n;
-  if (reinterpret_cast<uintptr_t>(p) & 3) {  // pixels off the 4-byte grid: aligned stores would shift them
-    for (; p + 32 <= end; p += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), eight);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), eight);
-    return;
-  }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), eight);
-  uint8_t* q = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 32) & ~uintptr_t(31));
-  for (; q + 64 <= end; q += 64) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(q), eight);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(q + 32), eight);
-  }
-  if (q + 32 <= end) _mm256_store_si256(reinterpret_cast<__m256i*>(q), eight);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), eight);
+  fill_pixels_avx2_inline(p, n, colour);
 }
 #endif
 
 using FillPixels = void (*)(uint8_t*, size_t, uint32_t);
 
 FillPixels choose_fill() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (__builtin_cpu_supports("avx2")) return fill_pixels_avx2;
+#if TOR_RASTER_AVX2
+  if (has_avx2()) return fill_pixels_avx2;
 #endif
   return fill_pixels_plain;
 }
 
 }  // namespace
+
+#if TOR_RASTER_AVX2
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+#endif
 
 void fill_pixels_wide(uint8_t* p, size_t n, uint32_t colour) {
   static const FillPixels fill = choose_fill();
