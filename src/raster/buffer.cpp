@@ -66,12 +66,20 @@ void fill_pixels_plain(uint8_t* p, size_t n, uint32_t colour) {
 __attribute__((target("avx2"))) void fill_pixels_avx2(uint8_t* p, size_t n, uint32_t colour) {
   fill_pixels_avx2_inline(p, n, colour);
 }
+
+__attribute__((target("avx2,avx512f"))) void fill_pixels_avx512(uint8_t* p, size_t n, uint32_t colour) {
+  if (n >= 16)
+    fill_pixels_avx512_inline(p, n, colour);
+  else
+    fill_pixels_avx2_inline(p, n, colour);
+}
 #endif
 
 using FillPixels = void (*)(uint8_t*, size_t, uint32_t);
 
 FillPixels choose_fill() {
 #if TOR_RASTER_AVX2
+  if (has_avx512()) return fill_pixels_avx512;
   if (has_avx2()) return fill_pixels_avx2;
 #endif
   return fill_pixels_plain;
@@ -82,6 +90,11 @@ FillPixels choose_fill() {
 #if TOR_RASTER_AVX2
 bool has_avx2() {
   static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+bool has_avx512() {
+  static const bool yes = has_avx2() && __builtin_cpu_supports("avx512f");
   return yes;
 }
 #endif

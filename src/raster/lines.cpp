@@ -846,8 +846,8 @@ void fill_polygon_spans(const ClipRect& clip, const float* xs, const float* ys, 
 
 #if TOR_RASTER_AVX2
 namespace {
-// The true-colour fill compiled for AVX2 as a whole, the span stores
-// inline: a call per row would spill the edges' registers.
+// The true-colour fill compiled for the wide stores as a whole, the span
+// stores inline: a call per row would spill the edges' registers.
 __attribute__((target("avx2"), flatten)) void fill_polygon_avx2(const Canvas& c, const float* xs, const float* ys,
                                                                 int n, int* status, uint32_t colour) {
   uint8_t* const pixels = c.pixels;
@@ -855,15 +855,29 @@ __attribute__((target("avx2"), flatten)) void fill_polygon_avx2(const Canvas& c,
   fill_polygon_rows(c.safe, xs, ys, n, status, [=](int32_t y, int32_t x0, int32_t x1) __attribute__((target("avx2"))) {
     uint8_t* p = pixels + y * stride + 4 * static_cast<intptr_t>(x0);
     const size_t count = static_cast<size_t>(x1 - x0 + 1);
-    if (count >= 8) {
+    if (count >= 8)
       fill_pixels_avx2_inline(p, count, colour);
-      return;
-    }
-    size_t i = 0;
-    const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
-    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 4 * i), four);
-    for (; i < count; ++i) std::memcpy(p + 4 * i, &colour, 4);
+    else
+      fill_short_run(p, count, colour);
   });
+}
+
+__attribute__((target("avx2,avx512f"), flatten)) void fill_polygon_avx512(const Canvas& c, const float* xs,
+                                                                          const float* ys, int n, int* status,
+                                                                          uint32_t colour) {
+  uint8_t* const pixels = c.pixels;
+  const intptr_t stride = c.stride;
+  fill_polygon_rows(c.safe, xs, ys, n, status,
+                    [=](int32_t y, int32_t x0, int32_t x1) __attribute__((target("avx2,avx512f"))) {
+                      uint8_t* p = pixels + y * stride + 4 * static_cast<intptr_t>(x0);
+                      const size_t count = static_cast<size_t>(x1 - x0 + 1);
+                      if (count >= 16)
+                        fill_pixels_avx512_inline(p, count, colour);
+                      else if (count >= 8)
+                        fill_pixels_avx2_inline(p, count, colour);
+                      else
+                        fill_short_run(p, count, colour);
+                    });
 }
 }  // namespace
 #endif
@@ -875,10 +889,8 @@ void fill_polygon(const Canvas& c, const float* xs, const float* ys, int n, int*
     uint32_t colour;
     std::memcpy(&colour, c.rgba, 4);
 #if TOR_RASTER_AVX2
-    if (has_avx2()) {
-      fill_polygon_avx2(c, xs, ys, n, status, colour);
-      return;
-    }
+    if (has_avx512()) return fill_polygon_avx512(c, xs, ys, n, status, colour);
+    if (has_avx2()) return fill_polygon_avx2(c, xs, ys, n, status, colour);
 #endif
     uint8_t* const pixels = c.pixels;
     const intptr_t stride = c.stride;
