@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host.h"
 #include "raster/raster.h"
 
 #if defined(__x86_64__)
@@ -141,8 +142,13 @@ int nearest_colour(const DeviceState* d, int r, int g, int b) {
 void fill_background(const DeviceState* d, uint8_t* target, int64_t bytes) {
   if (!target || bytes <= 0) return;
   if (d->true_colour && d->white_background) {
-    std::memset(target, 255, static_cast<size_t>(bytes));
-    for (int64_t i = 3; i < bytes; i += 4) target[i] = 0;
+    // White with alpha 0, one pass over whole pixels.
+    const uint8_t white[4] = {255, 255, 255, 0};
+    uint32_t colour;
+    std::memcpy(&colour, white, 4);
+    const int64_t pixels = bytes / 4;
+    if (pixels > 0) fill_run(target, static_cast<size_t>(pixels), colour);
+    std::memset(target + pixels * 4, 255, static_cast<size_t>(bytes - pixels * 4));
   } else {
     std::memset(target, 0, static_cast<size_t>(bytes));
   }
@@ -222,6 +228,7 @@ TORAPI int TORCALL qqvini(int page_x, int page_y, int* width, int* height, int e
     if (status) *status = 1;
     return 0;
   }
+  host::advise_large_block(block, static_cast<size_t>(stride * h));
   d->raster = block;
   d->target = block;
   d->buffer_state = 1;
