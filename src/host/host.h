@@ -892,6 +892,12 @@ void GetLocalTime(SYSTEMTIME* time);
 // The command interpreter: runs the command and waits for it.
 int system(const char* command);
 
+// A large block about to be written all through (a picture): where the
+// system backs memory with large pages on request, ask for them, which
+// saves most of the cost of the first writes. Advice only: the caller
+// allocated the block and frees it as before.
+void advise_large_block(void* block, size_t bytes);
+
 // Platform conventions for the library's own files.
 extern const char kPathSeparator;           // between directory and file names
 const char* default_install_dir();          // when neither environment nor registry names one

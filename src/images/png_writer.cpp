@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "frame/zlib_stream.h"
+#include "host/host.h"
 #include "images/adler32.h"
 #include "images/crc32.h"
 #include "images/output_frame.h"
@@ -200,6 +201,7 @@ int write_png(Output& out, const PngRequest& r, const Block& b) {
   int status;
   if (true_colour_file) {
     pixels = static_cast<uint8_t*>(std::malloc(strip * row_bytes + area));
+    host::advise_large_block(pixels, strip * row_bytes + area);
     status = pixels ? kStatusOk : kStatusNoMemory;
   } else {
     status = fetch_indexed(r.device_code, b, device_true_colour, r.table, r.colour_count, &pixels, &palette, 0, area);

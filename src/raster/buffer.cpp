@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/host.h"
 #include "raster/raster.h"
 
 #if defined(__x86_64__)
@@ -62,39 +63,42 @@ void fill_pixels_plain(uint8_t* p, size_t n, uint32_t colour) {
   for (; i < n; ++i) std::memcpy(p + 4 * i, &colour, 4);
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// Stores that straddle two cache lines cost two, so the run is written as
-// one unaligned store at each end and aligned stores between them (the
-// ends overlap the middle with the same colour). Needs n >= 8.
+#if TOR_RASTER_AVX2
 __attribute__((target("avx2"))) void fill_pixels_avx2(uint8_t* p, size_t n, uint32_t colour) {
-  const __m256i eight = _mm256_set1_epi32(static_cast<int>(colour));
-  uint8_t* const end = p + 4 * n;
-  if (reinterpret_cast<uintptr_t>(p) & 3) {  // pixels off the 4-byte grid: aligned stores would shift them
-    for (; p + 32 <= end; p += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), eight);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), eight);
-    return;
-  }
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), eight);
-  uint8_t* q = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 32) & ~uintptr_t(31));
-  for (; q + 64 <= end; q += 64) {
-    _mm256_store_si256(reinterpret_cast<__m256i*>(q), eight);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(q + 32), eight);
-  }
-  if (q + 32 <= end) _mm256_store_si256(reinterpret_cast<__m256i*>(q), eight);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), eight);
+  fill_pixels_avx2_inline(p, n, colour);
+}
+
+__attribute__((target("avx2,avx512f"))) void fill_pixels_avx512(uint8_t* p, size_t n, uint32_t colour) {
+  if (n >= 16)
+    fill_pixels_avx512_inline(p, n, colour);
+  else
+    fill_pixels_avx2_inline(p, n, colour);
 }
 #endif
 
 using FillPixels = void (*)(uint8_t*, size_t, uint32_t);
 
 FillPixels choose_fill() {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  if (__builtin_cpu_supports("avx2")) return fill_pixels_avx2;
+#if TOR_RASTER_AVX2
+  if (has_avx512()) return fill_pixels_avx512;
+  if (has_avx2()) return fill_pixels_avx2;
 #endif
   return fill_pixels_plain;
 }
 
 }  // namespace
+
+#if TOR_RASTER_AVX2
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+
+bool has_avx512() {
+  static const bool yes = has_avx2() && __builtin_cpu_supports("avx512f");
+  return yes;
+}
+#endif
 
 void fill_pixels_wide(uint8_t* p, size_t n, uint32_t colour) {
   static const FillPixels fill = choose_fill();
@@ -138,8 +142,13 @@ int nearest_colour(const DeviceState* d, int r, int g, int b) {
 void fill_background(const DeviceState* d, uint8_t* target, int64_t bytes) {
   if (!target || bytes <= 0) return;
   if (d->true_colour && d->white_background) {
-    std::memset(target, 255, static_cast<size_t>(bytes));
-    for (int64_t i = 3; i < bytes; i += 4) target[i] = 0;
+    // White with alpha 0, one pass over whole pixels.
+    const uint8_t white[4] = {255, 255, 255, 0};
+    uint32_t colour;
+    std::memcpy(&colour, white, 4);
+    const int64_t pixels = bytes / 4;
+    if (pixels > 0) fill_run(target, static_cast<size_t>(pixels), colour);
+    std::memset(target + pixels * 4, 255, static_cast<size_t>(bytes - pixels * 4));
   } else {
     std::memset(target, 0, static_cast<size_t>(bytes));
   }
@@ -219,6 +228,7 @@ TORAPI int TORCALL qqvini(int page_x, int page_y, int* width, int* height, int e
     if (status) *status = 1;
     return 0;
   }
+  host::advise_large_block(block, static_cast<size_t>(stride * h));
   d->raster = block;
   d->target = block;
   d->buffer_state = 1;

@@ -628,6 +628,62 @@ __attribute__((always_inline)) inline int64_t column(Active& a, double r) {
   return step_column(*a.e, a.q, a.v, a.step, a.margin, r);
 }
 
+__attribute__((always_inline)) inline void sort_pair(int64_t& a, int64_t& b) {
+  const int64_t lo = std::min(a, b), hi = std::max(a, b);
+  a = lo;
+  b = hi;
+}
+
+// Two steep edges of a band stepped together, one row per call, each
+// column exactly as `step_column` gives it.
+struct EdgePair {
+  const Edge& ea;
+  const Edge& eb;
+  const double ma, mb;
+#if defined(__SSE2__)
+  // Both edges in the two lanes of one register. The lanes step and test
+  // exactly as the scalar code does (its two sign cases are one test of
+  // the fraction's magnitude); a lane whose value is not well inside a
+  // column is settled alone. So is one beyond 32 bits or NaN: the
+  // conversion gives INT32_MIN, which leaves a fraction of 1 or more (or
+  // NaN), never inside.
+  __m128d q, v;
+  const __m128d step, xi, low, high;
+  EdgePair(const Active& a, const Active& b)
+      : ea(*a.e), eb(*b.e), ma(a.margin), mb(b.margin), q(_mm_set_pd(b.q, a.q)), v(_mm_set_pd(b.v, a.v)),
+        step(_mm_set_pd(b.step, a.step)), xi(_mm_set_pd(eb.xi, ea.xi)), low(_mm_set_pd(mb, ma)),
+        high(_mm_set_pd(1.0 - mb, 1.0 - ma)) {}
+  __attribute__((always_inline)) void next(int64_t row, int64_t* xa, int64_t* xb) {
+    const __m128d here = v;
+    q = _mm_add_pd(q, step);
+    v = _mm_add_pd(_mm_add_pd(xi, q), _mm_set1_pd(0.5));
+    const __m128i k = _mm_cvttpd_epi32(here);
+    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
+    const __m128d frac = _mm_and_pd(_mm_sub_pd(here, _mm_cvtepi32_pd(k)), magnitude);
+    const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(frac, low), _mm_cmplt_pd(frac, high));
+    *xa = _mm_cvtsi128_si32(k);
+    *xb = _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1));
+    const int mask = _mm_movemask_pd(inside);
+    if (mask != 3) {
+      const double r = static_cast<double>(row);
+      if (!(mask & 1)) *xa = settle(ea, _mm_cvtsd_f64(here), ma, r);
+      if (!(mask & 2)) *xb = settle(eb, _mm_cvtsd_f64(_mm_unpackhi_pd(here, here)), mb, r);
+    }
+  }
+#else
+  double qa, va, qb, vb;
+  const double sa, sb;
+  EdgePair(const Active& a, const Active& b)
+      : ea(*a.e), eb(*b.e), ma(a.margin), mb(b.margin), qa(a.q), va(a.v), qb(b.q), vb(b.v), sa(a.step),
+        sb(b.step) {}
+  __attribute__((always_inline)) void next(int64_t row, int64_t* xa, int64_t* xb) {
+    const double r = static_cast<double>(row);
+    *xa = step_column(ea, qa, va, sa, ma, r);
+    *xb = step_column(eb, qb, vb, sb, mb, r);
+  }
+#endif
+};
+
 template <class Sink>
 void fill_polygon_rows(const ClipRect& clip, const float* xs, const float* ys, int n, int* status, Sink sink) {
   if (status) *status = 0;
@@ -734,54 +790,40 @@ void fill_polygon_rows(const ClipRect& clip, const float* xs, const float* ys, i
       if (!first_piece)
         for (int i = 0; i < kept; ++i)
           if (active[i].e->steep) seed(active[i], static_cast<double>(row));
+      auto span = [&](int64_t xa, int64_t xb) {
+        if (xa > clip.right || xb < clip.left) return;
+        xa = std::max<int64_t>(xa, clip.left);
+        xb = std::min<int64_t>(xb, clip.right);
+        sink(static_cast<int32_t>(row), static_cast<int32_t>(xa), static_cast<int32_t>(xb));
+      };
       if (kept == 2 && active[0].e->steep && active[1].e->steep) {
         // The common band, of a convex polygon: its two edges in registers.
-        const Edge& ea = *active[0].e;
-        const Edge& eb = *active[1].e;
-        const double ma = active[0].margin, mb = active[1].margin;
-        auto row_span = [&](int64_t xa, int64_t xb) {
+        EdgePair pair(active[0], active[1]);
+        for (; row <= piece_end; ++row) {
+          int64_t xa, xb;
+          pair.next(row, &xa, &xb);
           if (xa > xb) std::swap(xa, xb);
-          if (xa > clip.right || xb < clip.left) return;
-          xa = std::max<int64_t>(xa, clip.left);
-          xb = std::min<int64_t>(xb, clip.right);
-          sink(static_cast<int32_t>(row), static_cast<int32_t>(xa), static_cast<int32_t>(xb));
-        };
-#if defined(__SSE2__)
-        // Both edges in the two lanes of one register. The lanes step and
-        // test exactly as the scalar code does (its two sign cases are one
-        // test of the fraction's magnitude); a lane whose value is not well
-        // inside a column is settled alone. So is one beyond 32 bits or
-        // NaN: the conversion gives INT32_MIN, which leaves a fraction of 1
-        // or more (or NaN), never inside.
-        __m128d q = _mm_set_pd(active[1].q, active[0].q), v = _mm_set_pd(active[1].v, active[0].v);
-        const __m128d step = _mm_set_pd(active[1].step, active[0].step), xi = _mm_set_pd(eb.xi, ea.xi);
-        const __m128d half = _mm_set1_pd(0.5), low = _mm_set_pd(mb, ma), high = _mm_set_pd(1.0 - mb, 1.0 - ma);
-        const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7FFFFFFFFFFFFFFF));
-        for (; row <= piece_end; ++row) {
-          const __m128d here = v;
-          q = _mm_add_pd(q, step);
-          v = _mm_add_pd(_mm_add_pd(xi, q), half);
-          const __m128i k = _mm_cvttpd_epi32(here);
-          const __m128d frac = _mm_and_pd(_mm_sub_pd(here, _mm_cvtepi32_pd(k)), magnitude);
-          const __m128d inside = _mm_and_pd(_mm_cmpgt_pd(frac, low), _mm_cmplt_pd(frac, high));
-          int64_t xa = _mm_cvtsi128_si32(k), xb = _mm_cvtsi128_si32(_mm_shuffle_epi32(k, 1));
-          const int mask = _mm_movemask_pd(inside);
-          if (mask != 3) {
-            const double r = static_cast<double>(row);
-            if (!(mask & 1)) xa = settle(ea, _mm_cvtsd_f64(here), ma, r);
-            if (!(mask & 2)) xb = settle(eb, _mm_cvtsd_f64(_mm_unpackhi_pd(here, here)), mb, r);
-          }
-          row_span(xa, xb);
+          span(xa, xb);
         }
-#else
-        double qa = active[0].q, va = active[0].v, qb = active[1].q, vb = active[1].v;
-        const double sa = active[0].step, sb = active[1].step;
+        continue;
+      }
+      if (kept == 4 && active[0].e->steep && active[1].e->steep && active[2].e->steep && active[3].e->steep) {
+        // Four edges, the middle band of a crossed or concave
+        // quadrilateral: two pairs stepped as above, the crossings ordered
+        // by a sorting network, the two spans of the even-odd rule.
+        EdgePair p01(active[0], active[1]), p23(active[2], active[3]);
         for (; row <= piece_end; ++row) {
-          const double r = static_cast<double>(row);
-          const int64_t xa = step_column(ea, qa, va, sa, ma, r), xb = step_column(eb, qb, vb, sb, mb, r);
-          row_span(xa, xb);
+          int64_t x0, x1, x2, x3;
+          p01.next(row, &x0, &x1);
+          p23.next(row, &x2, &x3);
+          sort_pair(x0, x1);
+          sort_pair(x2, x3);
+          sort_pair(x0, x2);
+          sort_pair(x1, x3);
+          sort_pair(x1, x2);
+          span(x0, x1);
+          span(x2, x3);
         }
-#endif
         continue;
       }
       for (; row <= piece_end; ++row) {
@@ -802,12 +844,54 @@ void fill_polygon_spans(const ClipRect& clip, const float* xs, const float* ys, 
                     [&](int32_t y, int32_t x0, int32_t x1) { sink(context, y, x0, x1); });
 }
 
+#if TOR_RASTER_AVX2
+namespace {
+// The true-colour fill compiled for the wide stores as a whole, the span
+// stores inline: a call per row would spill the edges' registers.
+__attribute__((target("avx2"), flatten)) void fill_polygon_avx2(const Canvas& c, const float* xs, const float* ys,
+                                                                int n, int* status, uint32_t colour) {
+  uint8_t* const pixels = c.pixels;
+  const intptr_t stride = c.stride;
+  fill_polygon_rows(c.safe, xs, ys, n, status, [=](int32_t y, int32_t x0, int32_t x1) __attribute__((target("avx2"))) {
+    uint8_t* p = pixels + y * stride + 4 * static_cast<intptr_t>(x0);
+    const size_t count = static_cast<size_t>(x1 - x0 + 1);
+    if (count >= 8)
+      fill_pixels_avx2_inline(p, count, colour);
+    else
+      fill_short_run(p, count, colour);
+  });
+}
+
+__attribute__((target("avx2,avx512f"), flatten)) void fill_polygon_avx512(const Canvas& c, const float* xs,
+                                                                          const float* ys, int n, int* status,
+                                                                          uint32_t colour) {
+  uint8_t* const pixels = c.pixels;
+  const intptr_t stride = c.stride;
+  fill_polygon_rows(c.safe, xs, ys, n, status,
+                    [=](int32_t y, int32_t x0, int32_t x1) __attribute__((target("avx2,avx512f"))) {
+                      uint8_t* p = pixels + y * stride + 4 * static_cast<intptr_t>(x0);
+                      const size_t count = static_cast<size_t>(x1 - x0 + 1);
+                      if (count >= 16)
+                        fill_pixels_avx512_inline(p, count, colour);
+                      else if (count >= 8)
+                        fill_pixels_avx2_inline(p, count, colour);
+                      else
+                        fill_short_run(p, count, colour);
+                    });
+}
+}  // namespace
+#endif
+
 void fill_polygon(const Canvas& c, const float* xs, const float* ys, int n, int* status) {
   // The rows come clipped to the canvas's safe rectangle, so each is
   // stored straight away, with the colour and the layout settled once.
   if (c.true_colour) {
     uint32_t colour;
     std::memcpy(&colour, c.rgba, 4);
+#if TOR_RASTER_AVX2
+    if (has_avx512()) return fill_polygon_avx512(c, xs, ys, n, status, colour);
+    if (has_avx2()) return fill_polygon_avx2(c, xs, ys, n, status, colour);
+#endif
     uint8_t* const pixels = c.pixels;
     const intptr_t stride = c.stride;
     fill_polygon_rows(c.safe, xs, ys, n, status, [=](int32_t y, int32_t x0, int32_t x1) {

@@ -10,6 +10,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TOR_RASTER_AVX2 1
+#else
+#define TOR_RASTER_AVX2 0
+#endif
 
 #include "frame/device_state.h"
 
@@ -75,13 +81,51 @@ inline int64_t trunc_clamped(double v) {
 void fill_pixels_wide(uint8_t* p, size_t n, uint32_t colour);
 inline constexpr size_t kWideSpan = 16;
 
-// n >= 1 4-byte pixels of one colour from p: short runs inline, two
-// pixels at a time, long ones with the wide stores.
-inline void fill_run(uint8_t* p, size_t n, uint32_t colour) {
-  if (n >= kWideSpan) {
-    fill_pixels_wide(p, n, colour);
+#if TOR_RASTER_AVX2
+// True when the processor has AVX2, AVX-512F (asked once).
+bool has_avx2();
+bool has_avx512();
+
+// Stores that straddle two cache lines cost two, so the run is written as
+// one unaligned store at each end and aligned stores between them (the
+// ends overlap the middle with the same colour). Needs n >= 8. Inline, for
+// loops compiled for AVX2 as a whole.
+__attribute__((target("avx2"), always_inline)) inline void fill_pixels_avx2_inline(uint8_t* p, size_t n,
+                                                                                   uint32_t colour) {
+  const __m256i eight = _mm256_set1_epi32(static_cast<int>(colour));
+  uint8_t* const end = p + 4 * n;
+  if (reinterpret_cast<uintptr_t>(p) & 3) {  // pixels off the 4-byte grid: aligned stores would shift them
+    for (; p + 32 <= end; p += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), eight);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), eight);
     return;
   }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), eight);
+  uint8_t* q = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 32) & ~uintptr_t(31));
+  for (; q + 64 <= end; q += 64) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(q), eight);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(q + 32), eight);
+  }
+  if (q + 32 <= end) _mm256_store_si256(reinterpret_cast<__m256i*>(q), eight);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), eight);
+}
+
+// The same with 64-byte stores, which the processors that have them retire
+// as fast as 32-byte ones. Needs n >= 16.
+__attribute__((target("avx2,avx512f"), always_inline)) inline void fill_pixels_avx512_inline(uint8_t* p, size_t n,
+                                                                                            uint32_t colour) {
+  const __m512i sixteen = _mm512_set1_epi32(static_cast<int>(colour));
+  uint8_t* const end = p + 4 * n;
+  _mm512_storeu_si512(p, sixteen);
+  uint8_t* q = (reinterpret_cast<uintptr_t>(p) & 3)
+                   ? p + 64
+                   : reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + 64) & ~uintptr_t(63));
+  for (; q + 64 <= end; q += 64) _mm512_storeu_si512(q, sixteen);
+  _mm512_storeu_si512(end - 64, sixteen);
+}
+#endif
+
+// n 4-byte pixels of one colour from p, four, two and one at a time.
+inline void fill_short_run(uint8_t* p, size_t n, uint32_t colour) {
   size_t i = 0;
 #if defined(__SSE2__)
   const __m128i four = _mm_set1_epi32(static_cast<int>(colour));
@@ -90,6 +134,16 @@ inline void fill_run(uint8_t* p, size_t n, uint32_t colour) {
   const uint64_t pair = colour | static_cast<uint64_t>(colour) << 32;
   for (; i + 2 <= n; i += 2) std::memcpy(p + 4 * i, &pair, 8);
   if (i < n) std::memcpy(p + 4 * i, &colour, 4);
+}
+
+// n >= 1 4-byte pixels of one colour from p: short runs inline, two
+// pixels at a time, long ones with the wide stores.
+inline void fill_run(uint8_t* p, size_t n, uint32_t colour) {
+  if (n >= kWideSpan) {
+    fill_pixels_wide(p, n, colour);
+    return;
+  }
+  fill_short_run(p, n, colour);
 }
 
 inline void Canvas::span_clipped(int64_t y, int64_t x0, int64_t x1) const {

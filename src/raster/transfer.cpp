@@ -2,6 +2,7 @@
 // the image readers and the snapshot loader, and the row fetch used by the
 // image writers. Blocks that reach outside the raster are cut to it.
 #include <algorithm>
+#include <cstring>
 
 #include "raster/raster.h"
 #include "tordll.h"
@@ -55,21 +56,59 @@ void store_row(DeviceState* d, const uint8_t* buffer, int64_t x, int64_t y, int6
 
 namespace {
 
+// Red, green and blue of n 4-byte pixels, 3 bytes each. Each step stores
+// a little more than its pixels (the next step writes over the rest), so
+// the last pixels go one by one.
+void rgb_of_pixels_plain(const uint8_t* p, uint8_t* o, int64_t n) {
+  int64_t i = 0;
+  for (; i + 2 <= n; ++i, p += 4, o += 3) std::memcpy(o, p, 4);
+  for (; i < n; ++i, p += 4, o += 3) o[0] = p[0], o[1] = p[1], o[2] = p[2];
+}
+
+#if TOR_RASTER_AVX2
+__attribute__((target("ssse3"))) void rgb_of_pixels_ssse3(const uint8_t* p, uint8_t* o, int64_t n) {
+  const __m128i pick = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+  int64_t i = 0;
+  // 16 bytes stored for 12: the last step that may store them is the one
+  // whose pixels are followed by two more.
+  for (; i + 6 <= n; i += 4, p += 16, o += 12)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), pick));
+  rgb_of_pixels_plain(p, o, n - i);
+}
+
+bool has_ssse3() {
+  static const bool yes = __builtin_cpu_supports("ssse3");
+  return yes;
+}
+#endif
+
+void rgb_of_pixels(const uint8_t* p, uint8_t* o, int64_t n) {
+#if TOR_RASTER_AVX2
+  if (has_ssse3()) return rgb_of_pixels_ssse3(p, o, n);
+#endif
+  rgb_of_pixels_plain(p, o, n);
+}
+
 // Fetches `count` pixels of row y from column x; pixels outside the raster
 // come back as zero bytes.
 void fetch_row(const DeviceState* d, uint8_t* out, int64_t x, int64_t y, int64_t count, bool rgb) {
   const int bpp = rgb ? 3 : 1;
-  std::memset(out, 0, static_cast<size_t>(count * bpp));
-  if (y < 0 || y >= d->height) return;
   const int64_t first = std::max<int64_t>(x, 0), last = std::min<int64_t>(x + count - 1, d->width - 1);
-  if (first > last) return;
+  if (y < 0 || y >= d->height || first > last) {
+    std::memset(out, 0, static_cast<size_t>(count * bpp));
+    return;
+  }
+  // Only the columns outside the raster are cleared.
+  std::memset(out, 0, static_cast<size_t>((first - x) * bpp));
+  std::memset(out + (last + 1 - x) * bpp, 0, static_cast<size_t>((x + count - 1 - last) * bpp));
   const uint8_t* row = d->target + y * d->row_stride;
   uint8_t* o = out + (first - x) * bpp;
   const int64_t n = last - first + 1;
   if (d->true_colour) {
     const uint8_t* p = row + first * 4;
     if (rgb)
-      for (int64_t i = 0; i < n; ++i, p += 4, o += 3) o[0] = p[0], o[1] = p[1], o[2] = p[2];
+      rgb_of_pixels(p, o, n);
     else
       for (int64_t i = 0; i < n; ++i, p += 4) o[i] = static_cast<uint8_t>(nearest_colour(d, p[0], p[1], p[2]));
   } else {

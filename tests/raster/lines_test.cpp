@@ -430,6 +430,38 @@ TEST(RasterPolygon, MatchesTheLiteralFillAndSurvivesAnyFloat) {
   rt::stop();
 }
 
+// Crossed and concave quadrilaterals have bands of four edges; here they
+// run over more than a thousand rows, so the stepped columns are taken
+// afresh inside a band, and the spans reach the raster's edges, where the
+// widest stores end. Many quads share the raster, each over the others.
+TEST(RasterPolygon, TallQuadrilateralsMatchTheLiteralFill) {
+  uint32_t seed = 4711;
+  for (int trial = 0; trial < 12; ++trial) {
+    rt::start(trial < 6 ? 70 : 1, 2600, trial % 2);
+    if (trial % 3 == 2) {
+      auto* d = rt::dev();
+      d->clip_left = 3, d->clip_top = 500, d->clip_right = 61, d->clip_bottom = 2300;
+    }
+    ref::Image im = reference_of_device();
+    for (int k = 0; k < 40; ++k) {
+      qqvclr(1 + k);
+      auto* d = rt::dev();
+      im.rgba[0] = d->colour_rgb[0], im.rgba[1] = d->colour_rgb[1], im.rgba[2] = d->colour_rgb[2];
+      im.index = d->colour_index;
+      std::vector<float> xs, ys;
+      for (int i = 0; i < 4; ++i) {
+        xs.push_back(static_cast<float>(static_cast<int>(lcg(seed) % 1100) - 150) / 10.0f * (trial < 6 ? 1 : 0.1f));
+        ys.push_back(static_cast<float>(lcg(seed) % 28000) / 10.0f - 100.0f);
+      }
+      im.polygon(xs, ys);
+      int n = 4, status;
+      qqvpol(xs.data(), ys.data(), &n, &status);
+    }
+    ASSERT_TRUE(same_as(im)) << "trial " << trial;
+    rt::stop();
+  }
+}
+
 TEST(RasterLines, IntersectionOfLines) {
   float x, y;
   EXPECT_TRUE(tor::raster::intersect_lines(0, 0, 10, 10, 0, 10, 10, 0, &x, &y));

@@ -87,6 +87,29 @@ TEST(RasterTransfer, RowStoreConvertsAndHonoursTransparency) {
   }
 }
 
+// The RGB fetch of a true-colour row converts several pixels per step and
+// stores a little past them: every start and length gives the pixels, zero
+// outside the raster, and not one byte beyond the caller's row.
+TEST(RasterTransfer, RgbFetchOfEveryStartAndLength) {
+  constexpr int kW = 37;
+  rt::start(kW, 2, true);
+  for (int x = 0; x < kW; ++x) qqvwpx(x, 1, 0x1000000 | (x * 5) << 16 | (200 - x) << 8 | (x * 3 + 1));
+  for (int x = -4; x <= kW; ++x)
+    for (int n = 1; n <= kW + 9; ++n) {
+      std::vector<unsigned char> out(3 * n + 16, 0xEE);
+      qqvrdr(out.data(), x, 1, -n, 1);
+      for (int i = 0; i < n; ++i) {
+        const int c = x + i;
+        const bool in = c >= 0 && c < kW;
+        ASSERT_EQ(out[3 * i], in ? c * 3 + 1 : 0) << x << " " << n << " " << i;  // red
+        ASSERT_EQ(out[3 * i + 1], in ? 200 - c : 0) << x << " " << n << " " << i;
+        ASSERT_EQ(out[3 * i + 2], in ? c * 5 : 0) << x << " " << n << " " << i;
+      }
+      for (size_t i = 3 * n; i < out.size(); ++i) ASSERT_EQ(out[i], 0xEE) << x << " " << n;
+    }
+  rt::stop();
+}
+
 TEST(RasterTransfer, BlocksOutsideTheRasterAreCut) {
   for (bool tc : {false, true}) {
     rt::start(6, 4, tc);

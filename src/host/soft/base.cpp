@@ -2,6 +2,7 @@
 // as "title: text" and are recorded for tests; the registry has no keys;
 // commands run through /bin/sh.
 #include <dlfcn.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -90,6 +91,17 @@ int system(const char* command) {
   if (!command) return -1;
   std::fflush(nullptr);
   return std::system(command);
+}
+
+// Transparent huge pages, for the 2 MiB pages that lie wholly inside the
+// block; blocks below a few of them are not worth a system call. A fresh
+// 4 KiB page costs a fault; a 2 MiB page one fault for 512 of them.
+void advise_large_block(void* block, size_t bytes) {
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  if (!block || bytes < 4 * kHuge) return;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(block) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHuge - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
 
 HINSTANCE own_module_handle() {

@@ -48,6 +48,9 @@ void GetLocalTime(SYSTEMTIME* time) {
 
 int system(const char* command) { return std::system(command); }
 
+// Large pages on Windows need a privilege that callers do not have.
+void advise_large_block(void*, size_t) {}
+
 HINSTANCE own_module_handle() {
   ::HMODULE module = nullptr;
   ::GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
