@@ -841,3 +841,121 @@ TEST(Figures, WholeArcOfAnEvenBoxLeavesOutItsEnd) {
   expected[5 * 17 + 8] = '.';
   EXPECT_EQ(arc.map(), expected);
 }
+
+// Arcs start at the first outline pixel at or past the start line and end
+// before the end line. A cosmetic pen leaves out the arc's end pixel, a
+// geometric pen one pixel wide only after a level or upright step. A chord and a pie are the polygons they close (the pie
+// through the middle of the box), filled under the pen, and without a pen
+// the polygon alone.
+TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
+  const Figure figures[] = {
+      {"half arc", [](HDC dc) { Arc(dc, 1, 1, 7, 7, 7, 4, 1, 4); }},
+      {"half arc clockwise", [](HDC dc) {
+         SetArcDirection(dc, AD_CLOCKWISE);
+         Arc(dc, 1, 1, 7, 7, 7, 4, 1, 4);
+       }},
+      {"half arc geometric", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 1), [](HDC d) { Arc(d, 1, 1, 7, 7, 7, 4, 1, 4); });
+       }},
+      {"left arc", [](HDC dc) { Arc(dc, 1, 1, 7, 7, 4, 1, 4, 7); }},
+      {"pie", [](HDC dc) { Pie(dc, 1, 1, 13, 10, 13, 1, 1, 10); }},
+      {"pie clockwise", [](HDC dc) {
+         SetArcDirection(dc, AD_CLOCKWISE);
+         Pie(dc, 1, 1, 12, 13, 2, 12, 12, 4);
+       }},
+      {"chord", [](HDC dc) { Chord(dc, 1, 1, 12, 9, 12, 6, 2, 1); }},
+      {"chord null pen", [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_PEN));
+         Chord(dc, 1, 1, 12, 9, 12, 6, 2, 1);
+       }},
+  };
+  const Picture pictures[] = {
+      {"half arc",
+       "..............\n"
+       "...##.........\n"
+       ".....#........\n"
+       "......#.......\n"
+       "..............\n"},
+      {"half arc clockwise",
+       "..............\n"
+       "..............\n"
+       "..............\n"
+       "..............\n"
+       "......#.......\n"
+       ".....#........\n"
+       "...##.........\n"
+       "..............\n"},
+      {"half arc geometric",
+       "..............\n"
+       "...##.........\n"
+       "..#..#........\n"
+       "......#.......\n"
+       "..............\n"},
+      {"left arc",
+       "..............\n"
+       "...##.........\n"
+       "..#...........\n"
+       ".#............\n"
+       ".#............\n"
+       "..#...........\n"
+       "...#..........\n"
+       "..............\n"},
+      {"pie",
+       "..............\n"
+       "....######....\n"
+       "...#++++++#...\n"
+       "..#++++++#....\n"
+       ".#++++++#.....\n"
+       ".#++++##......\n"
+       ".#++##........\n"
+       "..##..........\n"
+       "..............\n"},
+      {"pie clockwise",
+       "..............\n"
+       "....#####.....\n"
+       "...#+++++#....\n"
+       "..#+++++++#...\n"
+       "..#+++++++#...\n"
+       ".#++++++##....\n"
+       ".#+++++#......\n"
+       ".#++++#.......\n"
+       ".#++##........\n"
+       "..##..........\n"
+       "..#...........\n"
+       "..............\n"},
+      {"chord",
+       "..............\n"
+       "....#####.....\n"
+       ".....##++#....\n"
+       ".......##+#...\n"
+       ".........###..\n"
+       "...........#..\n"
+       "..............\n"},
+      {"chord null pen",
+       "..............\n"
+       "....++++......\n"
+       "......+++.....\n"
+       "........++....\n"
+       "..........+...\n"
+       "..............\n"},
+  };
+  for (size_t i = 0; i < std::size(figures); ++i) EXPECT_TRUE(draws(figures[i].draw, pictures[i].expected)) << figures[i].name;
+}
+
+// The outline is walked, not sampled: along a long flat ellipse the walk
+// stays on the second row one column longer than the nearest pixels would.
+// And a pie's lines on a box that is not square end where the start and end
+// lines meet that outline.
+TEST(Figures, WalkedOutlineOfFlatEllipsesAndTheirPies) {
+  Canvas flat(100, 12);
+  SelectObject(flat.dc, GetStockObject(NULL_BRUSH));
+  Ellipse(flat.dc, 0, 0, 99, 10);
+  EXPECT_EQ(GetPixel(flat.dc, 27, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(flat.dc, 27, 1), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(flat.dc, 71, 8), RGB(0, 0, 0)) << "mirrored below and on the right";
+  Canvas pie(120, 100);
+  Pie(pie.dc, 10, 10, 110, 90, 100, 20, 10, 70);
+  for (POINT p : {POINT{95, 22}, POINT{94, 23}, POINT{91, 25}, POINT{61, 49}, POINT{60, 50}, POINT{15, 67}})
+    EXPECT_EQ(GetPixel(pie.dc, p.x, p.y), RGB(0, 0, 0)) << p.x << ", " << p.y;
+  EXPECT_EQ(GetPixel(pie.dc, 98, 27), RGB(255, 255, 255)) << "nothing beyond the outline";
+}
