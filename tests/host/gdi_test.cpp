@@ -844,9 +844,10 @@ TEST(Figures, WholeArcOfAnEvenBoxLeavesOutItsEnd) {
 
 // Arcs start at the first outline pixel at or past the start line and end
 // before the end line. A cosmetic pen leaves out the arc's end pixel, a
-// geometric pen one pixel wide only after a level or upright step. A chord and a pie are the polygons they close (the pie
-// through the middle of the box), filled under the pen, and without a pen
-// the polygon alone.
+// geometric pen one pixel wide only after a level or upright step. A chord
+// and a pie are the polygons they close (the pie through the middle of the
+// box), filled under the pen, and without a pen the polygon alone; an
+// ellipse without a pen keeps its size.
 TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
   const Figure figures[] = {
       {"half arc", [](HDC dc) { Arc(dc, 1, 1, 7, 7, 7, 4, 1, 4); }},
@@ -867,6 +868,10 @@ TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
       {"chord null pen", [](HDC dc) {
          SelectObject(dc, GetStockObject(NULL_PEN));
          Chord(dc, 1, 1, 12, 9, 12, 6, 2, 1);
+       }},
+      {"ellipse null pen", [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_PEN));
+         Ellipse(dc, 1, 1, 8, 8);
        }},
   };
   const Picture pictures[] = {
@@ -937,6 +942,16 @@ TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
        "......+++.....\n"
        "........++....\n"
        "..........+...\n"
+       "..............\n"},
+      {"ellipse null pen",
+       "..............\n"
+       "...+++........\n"
+       "..+++++.......\n"
+       ".+++++++......\n"
+       ".+++++++......\n"
+       ".+++++++......\n"
+       "..+++++.......\n"
+       "...+++........\n"
        "..............\n"},
   };
   for (size_t i = 0; i < std::size(figures); ++i) EXPECT_TRUE(draws(figures[i].draw, pictures[i].expected)) << figures[i].name;

@@ -938,8 +938,9 @@ BOOL draw_walked(Dc* dc, Stroke& s, Target& tg, bool has_pen, bool has_brush, ui
   std::vector<POINT> pts = arc_points(o, box, p1, p2, clockwise, how);
   if (pts.empty()) return TRUE;
   if (shape == Shape::pie) pts.push_back({box.left + w / 2, box.top + h / 2});
-  // A chord of one pixel closes nothing.
-  if (shape == Shape::chord && pts.size() == 1) return TRUE;
+  // A chord of one pixel closes nothing, and a wide arc of one pixel is
+  // nothing, as a thin one is.
+  if (pts.size() == 1 && (shape == Shape::chord || (shape == Shape::arc && how == ArcEnd::whole))) return TRUE;
   if (shape != Shape::arc) fill_polygon(pts);
   if (!has_pen) return TRUE;
   if (wide) {
@@ -963,10 +964,12 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
   bool has_pen = setup_stroke(dc, &s);
   uint32_t fill = 0;
   bool has_brush = shape != Shape::arc && brush_pixel(dc, tg, &fill);
-  // Without a pen an ellipse is one pixel smaller each way (a chord's or a
-  // pie's polygon leaves out its right and bottom edges by itself).
+  // Without a pen a walked figure keeps its size: the brush covers the
+  // ellipse's outline, and a chord's or a pie's polygon leaves out its right
+  // and bottom edges by itself (measured). A sampled one is one pixel
+  // smaller each way.
   bool walked = box.right - box.left <= kWalkLimit && box.bottom - box.top <= kWalkLimit;
-  if (!has_pen && (shape == Shape::ellipse || !walked)) box.right -= 1, box.bottom -= 1;
+  if (!has_pen && !walked) box.right -= 1, box.bottom -= 1;
   if (walked && box.right > box.left && box.bottom > box.top)
     return draw_walked(dc, s, tg, has_pen, has_brush, fill, box, to_device(dc, x1, y1), to_device(dc, x2, y2), shape);
   bool wide = has_pen && s.wide;
