@@ -783,7 +783,7 @@ std::vector<POINT> ellipse_outline(const EllipseBox& e, RECT box, RECT cb) {
 // midpoint rule from the right end of the middle row down to the bottom, the
 // other quarters mirrored from it. Boxes wider or taller than this are drawn
 // from the sampled outline below.
-constexpr int kWalkLimit = 1 << 16;
+constexpr int kWalkLimit = 1 << 14;
 
 std::vector<POINT> quarter_walk(int w, int h) {
   const int64_t a = w - 1, b = h - 1;
