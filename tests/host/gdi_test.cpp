@@ -974,3 +974,37 @@ TEST(Figures, WalkedOutlineOfFlatEllipsesAndTheirPies) {
     EXPECT_EQ(GetPixel(pie.dc, p.x, p.y), RGB(0, 0, 0)) << p.x << ", " << p.y;
   EXPECT_EQ(GetPixel(pie.dc, 98, 27), RGB(255, 255, 255)) << "nothing beyond the outline";
 }
+
+// Boxes of no to a few pixels, lines through the middle of the box or
+// through one point, both directions, thin and wide pens: each figure ends
+// and keeps to its box and the pen around it.
+TEST(Hostile, TinyArcsChordsAndPies) {
+  Canvas c(24, 24);
+  SelectObject(c.dc, GetStockObject(LTGRAY_BRUSH));
+  for (int pen_width : {1, 3})
+    for (int dir : {AD_COUNTERCLOCKWISE, AD_CLOCKWISE})
+      for (int w = 0; w <= 4; ++w)
+        for (int h = 0; h <= 4; ++h)
+          for (int kind = 0; kind < 4; ++kind)
+            for (int lines = 0; lines < 3; ++lines) {
+              c.clear();
+              HPEN pen = ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, DWORD(pen_width));
+              HGDIOBJ old = SelectObject(c.dc, pen);
+              SetArcDirection(c.dc, dir);
+              int l = 10, t = 10, r = l + w, b = t + h, mx = l + w / 2, my = t + h / 2;
+              POINT p1 = lines == 0 ? POINT{mx, my} : POINT{r + 5, t}, p2 = lines == 2 ? POINT{l - 5, b} : p1;
+              BOOL ok = kind == 0   ? Arc(c.dc, l, t, r, b, p1.x, p1.y, p2.x, p2.y)
+                        : kind == 1 ? Chord(c.dc, l, t, r, b, p1.x, p1.y, p2.x, p2.y)
+                        : kind == 2 ? Pie(c.dc, l, t, r, b, p1.x, p1.y, p2.x, p2.y)
+                                    : Ellipse(c.dc, l, t, r, b);
+              SelectObject(c.dc, old);
+              DeleteObject(pen);
+              EXPECT_TRUE(ok);
+              RECT ink = c.ink_box();
+              if (ink.right < 0) continue;
+              EXPECT_TRUE(ink.left >= l - pen_width && ink.top >= t - pen_width && ink.right <= r + pen_width &&
+                          ink.bottom <= b + pen_width)
+                  << "kind " << kind << " box " << w << " x " << h << " lines " << lines << " pen " << pen_width;
+            }
+  SetArcDirection(c.dc, AD_COUNTERCLOCKWISE);
+}
