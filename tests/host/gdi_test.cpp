@@ -847,7 +847,8 @@ TEST(Figures, WholeArcOfAnEvenBoxLeavesOutItsEnd) {
 // geometric pen one pixel wide only after a level or upright step. A chord
 // and a pie are the polygons they close (the pie through the middle of the
 // box), filled under the pen, and without a pen the polygon alone; an
-// ellipse without a pen keeps its size.
+// ellipse without a pen keeps its size. A wide pen's closed path of two
+// points goes there and back, with its joins at both ends.
 TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
   const Figure figures[] = {
       {"half arc", [](HDC dc) { Arc(dc, 1, 1, 7, 7, 7, 4, 1, 4); }},
@@ -872,6 +873,11 @@ TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
       {"ellipse null pen", [](HDC dc) {
          SelectObject(dc, GetStockObject(NULL_PEN));
          Ellipse(dc, 1, 1, 8, 8);
+       }},
+      {"wide chord of two pixels", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 3), [](HDC d) {
+           Chord(d, 1, 1, 12, 12, 0, -10, -10, -10);
+         });
        }},
   };
   const Picture pictures[] = {
@@ -952,6 +958,12 @@ TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
        ".+++++++......\n"
        "..+++++.......\n"
        "...+++........\n"
+       "..............\n"},
+      {"wide chord of two pixels",
+       "....#.........\n"
+       "..####........\n"
+       "..###.........\n"
+       "...###........\n"
        "..............\n"},
   };
   for (size_t i = 0; i < std::size(figures); ++i) EXPECT_TRUE(draws(figures[i].draw, pictures[i].expected)) << figures[i].name;

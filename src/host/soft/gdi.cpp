@@ -944,7 +944,15 @@ BOOL draw_walked(Dc* dc, Stroke& s, Target& tg, bool has_pen, bool has_brush, ui
   if (shape != Shape::arc) fill_polygon(pts);
   if (!has_pen) return TRUE;
   if (wide) {
-    wide_path(s, pts, shape != Shape::arc);
+    // A closed path of two points goes there and back: round joins are dots
+    // at both ends, other joins add nothing at a reversal.
+    bool two = pts.size() == 2 || (pts.size() == 3 && pts[2].x == pts[0].x && pts[2].y == pts[0].y);
+    if (shape != Shape::arc && two) {
+      s.cap = s.join == PS_JOIN_ROUND ? PS_ENDCAP_ROUND : PS_ENDCAP_FLAT;
+      wide_path(s, {pts[0], pts[1]}, false);
+    } else {
+      wide_path(s, pts, shape != Shape::arc);
+    }
     return TRUE;
   }
   size_t arc_end = shape == Shape::pie ? pts.size() - 1 : pts.size();
