@@ -254,7 +254,7 @@ std::vector<Case> cases() {
       }
   // The core faces by their own names, which both hosts draw with the
   // metric-compatible fonts (the Wine prefix maps them).
-  for (const Font& f : {Font{"Times New Roman", 14}, Font{"Courier New", 15}, Font{"Times", 20}})
+  for (const Font& f : {Font{"Times New Roman", 14}, Font{"Courier New", 15}, Font{"Times", 20}, Font{"Courier", 13}})
     for (int esc : {0, 900}) {
       std::string face = f.face;
       for (char& ch : face)
