@@ -847,8 +847,9 @@ TEST(Figures, WholeArcOfAnEvenBoxLeavesOutItsEnd) {
 // geometric pen one pixel wide only after a level or upright step. A chord
 // and a pie are the polygons they close (the pie through the middle of the
 // box), filled under the pen, and without a pen the polygon alone; an
-// ellipse without a pen keeps its size. A wide pen's closed path of two
-// points goes there and back, with its joins at both ends.
+// ellipse without a pen keeps its size, and one of a single pixel is nothing
+// unless the pen is wide. A wide pen's closed path of two points goes there
+// and back, with its joins at both ends.
 TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
   const Figure figures[] = {
       {"half arc", [](HDC dc) { Arc(dc, 1, 1, 7, 7, 7, 4, 1, 4); }},
@@ -873,6 +874,11 @@ TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
       {"ellipse null pen", [](HDC dc) {
          SelectObject(dc, GetStockObject(NULL_PEN));
          Ellipse(dc, 1, 1, 8, 8);
+       }},
+      {"thin ellipses of one pixel", [](HDC dc) {
+         Ellipse(dc, 2, 2, 3, 3);
+         SelectObject(dc, GetStockObject(NULL_PEN));
+         Ellipse(dc, 5, 2, 6, 3);
        }},
       {"wide chord of two pixels", [](HDC dc) {
          with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 3), [](HDC d) {
@@ -959,6 +965,7 @@ TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
        "..+++++.......\n"
        "...+++........\n"
        "..............\n"},
+      {"thin ellipses of one pixel", "..............\n"},
       {"wide chord of two pixels",
        "....#.........\n"
        "..####........\n"

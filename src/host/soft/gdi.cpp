@@ -903,6 +903,8 @@ BOOL draw_walked(Dc* dc, Stroke& s, Target& tg, bool has_pen, bool has_brush, ui
     scan_polygons(polys, WINDING, cb.top, cb.bottom, [&](int a, int b, int y) { fill_span(tg, a, b, y, fill, dc->s.rop2); });
   };
   if (shape == Shape::ellipse) {
+    // A box of one pixel is the wide pen's dot, or nothing.
+    if (w == 1 && h == 1 && !wide) return TRUE;
     std::vector<POINT> ring;
     if (w <= 2 || h <= 2) {
       // A box of one or two pixels across is drawn whole, its pixels in
@@ -924,7 +926,7 @@ BOOL draw_walked(Dc* dc, Stroke& s, Target& tg, bool has_pen, bool has_brush, ui
     if (!has_pen && has_brush)
       for (const POINT& p : ring) plot(tg, p.x, p.y, fill, dc->s.rop2);
     if (wide) wide_path(s, ring, true);
-    else if (has_pen && !(w == 1 && h == 1))
+    else if (has_pen)
       for (const POINT& p : ring) plot(s.t, p.x, p.y, s.pixel, s.rop);
     return TRUE;
   }
