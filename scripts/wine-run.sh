@@ -34,7 +34,12 @@ else
   export WINEPREFIX=${WINEPREFIX:-${TOR_WINEPREFIX:-$HOME/.wine-tordll}}
 fi
 
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
+# The faces the soft host draws with the metric-compatible Liberation fonts
+# are mapped to the same fonts in the prefix, so that both hosts draw the
+# same text. A prefix made before the mapping gets it on its next run.
+FONTS_REG=$(cd "$(dirname "$0")" && pwd)/wine-fonts.reg
+fonts_mapped() { grep -qF '"Times New Roman"="Liberation Serif"' "$WINEPREFIX/user.reg" 2>/dev/null; }
+if [ ! -f "$WINEPREFIX/system.reg" ] || ! fonts_mapped; then
   mkdir -p "$(dirname "$WINEPREFIX")"
   # Only one process creates the prefix; the others wait for it.
   # Windows are not handed to a window manager: there is none on the virtual
@@ -44,6 +49,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
       "$WINE" wineboot.exe -i >/dev/null 2>&1
       "$WINE" reg.exe add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
     fi
+    fonts_mapped || "$WINE" regedit.exe /S "Z:$FONTS_REG" >/dev/null 2>&1
     wineserver -w ) 9>"${WINEPREFIX}.lock"
 fi
 if [ -z "${DISPLAY:-}" ]; then

@@ -215,9 +215,46 @@ std::vector<Case> cases() {
                    });
                  }});
   }
-  // Text: faces, sizes, qualities, upright and turned. The serif and fixed
-  // faces are named as installed: Wine's prefix has no replacement for
-  // "Times New Roman" or "Courier New" and would draw them in its sans face.
+  // The same figures with the window device's default wide pen (square caps,
+  // bevel joins), and pies and chords of boxes that are not square, in both
+  // directions.
+  for (UINT join : {PS_JOIN_BEVEL, PS_JOIN_MITER}) {
+    std::string js = join == PS_JOIN_BEVEL ? "_bevel" : "_miter";
+    v.push_back({"arcs_w3_square" + js, [=](HDC dc) {
+                   with_pen(dc, wide_pen(3, PS_ENDCAP_SQUARE, join), [&] {
+                     SelectObject(dc, GetStockObject(NULL_BRUSH));
+                     for (int r = 2; r <= 12; r += 2) {
+                       int x = 20 + (r / 2 - 1) * 50;
+                       Arc(dc, x - r, 30 - r, x + r, 30 + r, x + r, 30, x + r, 30);
+                       Ellipse(dc, x - r, 90 - r, x + r, 90 + r);
+                       Chord(dc, x - r, 150 - r, x + r, 150 + r, x + r, 150, x - r, 150);
+                       Arc(dc, x - r, 210 - r, x + r, 210 + r, x + r, 210, x - r, 210);
+                     }
+                   });
+                 }});
+  }
+  for (int w : {1, 4})
+    for (int dir : {AD_COUNTERCLOCKWISE, AD_CLOCKWISE}) {
+      v.push_back({"pie_chord_boxes_w" + std::to_string(w) + (dir == AD_CLOCKWISE ? "_cw" : "_ccw"), [=](HDC dc) {
+                     with_pen(dc, wide_pen(w, PS_ENDCAP_ROUND, PS_JOIN_ROUND), [&] {
+                       SelectObject(dc, GetStockObject(GRAY_BRUSH));
+                       SetArcDirection(dc, dir);
+                       Pie(dc, 10, 10, 71, 50, 70, 10, 10, 30);
+                       Chord(dc, 80, 10, 120, 75, 120, 40, 80, 10);
+                       Pie(dc, 130, 10, 160, 90, 145, 90, 145, 10);
+                       Chord(dc, 170, 10, 310, 40, 240, 40, 170, 25);
+                       Arc(dc, 10, 100, 90, 150, 90, 100, 10, 150);
+                       Arc(dc, 100, 100, 107, 200, 110, 150, 100, 100);
+                       Pie(dc, 120, 110, 220, 230, 220, 111, 219, 110);
+                       SelectObject(dc, GetStockObject(NULL_PEN));
+                       Chord(dc, 230, 100, 310, 160, 310, 130, 230, 100);
+                       Ellipse(dc, 230, 170, 290, 230);
+                     });
+                     SetArcDirection(dc, AD_COUNTERCLOCKWISE);
+                   }});
+    }
+  // Text: faces, sizes, qualities, upright and turned, the serif and fixed
+  // faces named as installed.
   struct Font { const char* face; int height; };
   const Font fonts[] = {{"Arial", 16}, {"Arial", 24}, {"Liberation Serif", 14}, {"Arial", 11}, {"Liberation Mono", 15}};
   const BYTE qualities[] = {DEFAULT_QUALITY, NONANTIALIASED_QUALITY, ANTIALIASED_QUALITY};
@@ -250,6 +287,27 @@ std::vector<Case> cases() {
                        DeleteObject(font);
                      }});
       }
+  // The core faces by their own names, which both hosts draw with the
+  // metric-compatible fonts (the Wine prefix maps them).
+  for (const Font& f : {Font{"Times New Roman", 14}, Font{"Courier New", 15}, Font{"Times", 20}, Font{"Courier", 13}})
+    for (int esc : {0, 900}) {
+      std::string face = f.face;
+      for (char& ch : face)
+        if (ch == ' ') ch = '_';
+      v.push_back({"text_face_" + face + std::to_string(f.height) + "_" + std::to_string(esc / 10), [=](HDC dc) {
+                     LOGFONTA lf{};
+                     lf.lfHeight = f.height;
+                     lf.lfEscapement = esc;
+                     std::strncpy(lf.lfFaceName, f.face, sizeof lf.lfFaceName - 1);
+                     HFONT font = CreateFontIndirectA(&lf);
+                     HGDIOBJ old = SelectObject(dc, font);
+                     SetBkMode(dc, TRANSPARENT);
+                     SetTextColor(dc, RGB(255, 255, 255));
+                     TextOutA(dc, esc ? 100 : 10, esc ? 220 : 60, "Quick jumps 1234 Wy,g", 21);
+                     SelectObject(dc, old);
+                     DeleteObject(font);
+                   }});
+    }
   // Grey text on other grounds: how the shades blend with what is below.
   struct Ground { const char* name; COLORREF ink, under; };
   const Ground grounds[] = {{"black_on_white", RGB(0, 0, 0), RGB(255, 255, 255)},

@@ -999,3 +999,189 @@ TEST(Figures, WholeArcOfAnEvenBoxLeavesOutItsEnd) {
   expected[5 * 17 + 8] = '.';
   EXPECT_EQ(arc.map(), expected);
 }
+
+// Arcs start at the first outline pixel at or past the start line and end
+// before the end line. A cosmetic pen leaves out the arc's end pixel, a
+// geometric pen one pixel wide only after a level or upright step. A chord
+// and a pie are the polygons they close (the pie through the middle of the
+// box), filled under the pen, and without a pen the polygon alone; an
+// ellipse without a pen keeps its size, and one of a single pixel is nothing
+// unless the pen is wide. A wide pen's closed path of two points goes there
+// and back, with its joins at both ends.
+TEST(Figures, ArcsChordsAndPiesOfTheWalkedOutline) {
+  const Figure figures[] = {
+      {"half arc", [](HDC dc) { Arc(dc, 1, 1, 7, 7, 7, 4, 1, 4); }},
+      {"half arc clockwise", [](HDC dc) {
+         SetArcDirection(dc, AD_CLOCKWISE);
+         Arc(dc, 1, 1, 7, 7, 7, 4, 1, 4);
+       }},
+      {"half arc geometric", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND, 1), [](HDC d) { Arc(d, 1, 1, 7, 7, 7, 4, 1, 4); });
+       }},
+      {"left arc", [](HDC dc) { Arc(dc, 1, 1, 7, 7, 4, 1, 4, 7); }},
+      {"pie", [](HDC dc) { Pie(dc, 1, 1, 13, 10, 13, 1, 1, 10); }},
+      {"pie clockwise", [](HDC dc) {
+         SetArcDirection(dc, AD_CLOCKWISE);
+         Pie(dc, 1, 1, 12, 13, 2, 12, 12, 4);
+       }},
+      {"chord", [](HDC dc) { Chord(dc, 1, 1, 12, 9, 12, 6, 2, 1); }},
+      {"chord null pen", [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_PEN));
+         Chord(dc, 1, 1, 12, 9, 12, 6, 2, 1);
+       }},
+      {"ellipse null pen", [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_PEN));
+         Ellipse(dc, 1, 1, 8, 8);
+       }},
+      {"thin ellipses of one pixel", [](HDC dc) {
+         Ellipse(dc, 2, 2, 3, 3);
+         SelectObject(dc, GetStockObject(NULL_PEN));
+         Ellipse(dc, 5, 2, 6, 3);
+       }},
+      {"wide chord of two pixels", [](HDC dc) {
+         with_pen(dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, 3), [](HDC d) {
+           Chord(d, 1, 1, 12, 12, 0, -10, -10, -10);
+         });
+       }},
+  };
+  const Picture pictures[] = {
+      {"half arc",
+       "..............\n"
+       "...##.........\n"
+       ".....#........\n"
+       "......#.......\n"
+       "..............\n"},
+      {"half arc clockwise",
+       "..............\n"
+       "..............\n"
+       "..............\n"
+       "..............\n"
+       "......#.......\n"
+       ".....#........\n"
+       "...##.........\n"
+       "..............\n"},
+      {"half arc geometric",
+       "..............\n"
+       "...##.........\n"
+       "..#..#........\n"
+       "......#.......\n"
+       "..............\n"},
+      {"left arc",
+       "..............\n"
+       "...##.........\n"
+       "..#...........\n"
+       ".#............\n"
+       ".#............\n"
+       "..#...........\n"
+       "...#..........\n"
+       "..............\n"},
+      {"pie",
+       "..............\n"
+       "....######....\n"
+       "...#++++++#...\n"
+       "..#++++++#....\n"
+       ".#++++++#.....\n"
+       ".#++++##......\n"
+       ".#++##........\n"
+       "..##..........\n"
+       "..............\n"},
+      {"pie clockwise",
+       "..............\n"
+       "....#####.....\n"
+       "...#+++++#....\n"
+       "..#+++++++#...\n"
+       "..#+++++++#...\n"
+       ".#++++++##....\n"
+       ".#+++++#......\n"
+       ".#++++#.......\n"
+       ".#++##........\n"
+       "..##..........\n"
+       "..#...........\n"
+       "..............\n"},
+      {"chord",
+       "..............\n"
+       "....#####.....\n"
+       ".....##++#....\n"
+       ".......##+#...\n"
+       ".........###..\n"
+       "...........#..\n"
+       "..............\n"},
+      {"chord null pen",
+       "..............\n"
+       "....++++......\n"
+       "......+++.....\n"
+       "........++....\n"
+       "..........+...\n"
+       "..............\n"},
+      {"ellipse null pen",
+       "..............\n"
+       "...+++........\n"
+       "..+++++.......\n"
+       ".+++++++......\n"
+       ".+++++++......\n"
+       ".+++++++......\n"
+       "..+++++.......\n"
+       "...+++........\n"
+       "..............\n"},
+      {"thin ellipses of one pixel", "..............\n"},
+      {"wide chord of two pixels",
+       "....#.........\n"
+       "..####........\n"
+       "..###.........\n"
+       "...###........\n"
+       "..............\n"},
+  };
+  for (size_t i = 0; i < std::size(figures); ++i) EXPECT_TRUE(draws(figures[i].draw, pictures[i].expected)) << figures[i].name;
+}
+
+// The outline is walked, not sampled: along a long flat ellipse the walk
+// stays on the second row one column longer than the nearest pixels would.
+// And a pie's lines on a box that is not square end where the start and end
+// lines meet that outline.
+TEST(Figures, WalkedOutlineOfFlatEllipsesAndTheirPies) {
+  Canvas flat(100, 12);
+  SelectObject(flat.dc, GetStockObject(NULL_BRUSH));
+  Ellipse(flat.dc, 0, 0, 99, 10);
+  EXPECT_EQ(GetPixel(flat.dc, 27, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(flat.dc, 27, 1), RGB(0, 0, 0));
+  EXPECT_EQ(GetPixel(flat.dc, 71, 8), RGB(0, 0, 0)) << "mirrored below and on the right";
+  Canvas pie(120, 100);
+  Pie(pie.dc, 10, 10, 110, 90, 100, 20, 10, 70);
+  for (POINT p : {POINT{95, 22}, POINT{94, 23}, POINT{91, 25}, POINT{61, 49}, POINT{60, 50}, POINT{15, 67}})
+    EXPECT_EQ(GetPixel(pie.dc, p.x, p.y), RGB(0, 0, 0)) << p.x << ", " << p.y;
+  EXPECT_EQ(GetPixel(pie.dc, 98, 27), RGB(255, 255, 255)) << "nothing beyond the outline";
+}
+
+// Boxes of no to a few pixels, lines through the middle of the box or
+// through one point, both directions, thin and wide pens: each figure ends
+// and keeps to its box and the pen around it.
+TEST(Hostile, TinyArcsChordsAndPies) {
+  Canvas c(24, 24);
+  SelectObject(c.dc, GetStockObject(LTGRAY_BRUSH));
+  for (int pen_width : {1, 3})
+    for (int dir : {AD_COUNTERCLOCKWISE, AD_CLOCKWISE})
+      for (int w = 0; w <= 4; ++w)
+        for (int h = 0; h <= 4; ++h)
+          for (int kind = 0; kind < 4; ++kind)
+            for (int lines = 0; lines < 3; ++lines) {
+              c.clear();
+              HPEN pen = ext_pen(PS_GEOMETRIC | PS_ENDCAP_ROUND | PS_JOIN_ROUND, DWORD(pen_width));
+              HGDIOBJ old = SelectObject(c.dc, pen);
+              SetArcDirection(c.dc, dir);
+              int l = 10, t = 10, r = l + w, b = t + h, mx = l + w / 2, my = t + h / 2;
+              POINT p1 = lines == 0 ? POINT{mx, my} : POINT{r + 5, t}, p2 = lines == 2 ? POINT{l - 5, b} : p1;
+              BOOL ok = kind == 0   ? Arc(c.dc, l, t, r, b, p1.x, p1.y, p2.x, p2.y)
+                        : kind == 1 ? Chord(c.dc, l, t, r, b, p1.x, p1.y, p2.x, p2.y)
+                        : kind == 2 ? Pie(c.dc, l, t, r, b, p1.x, p1.y, p2.x, p2.y)
+                                    : Ellipse(c.dc, l, t, r, b);
+              SelectObject(c.dc, old);
+              DeleteObject(pen);
+              EXPECT_TRUE(ok);
+              RECT ink = c.ink_box();
+              if (ink.right < 0) continue;
+              EXPECT_TRUE(ink.left >= l - pen_width && ink.top >= t - pen_width && ink.right <= r + pen_width &&
+                          ink.bottom <= b + pen_width)
+                  << "kind " << kind << " box " << w << " x " << h << " lines " << lines << " pen " << pen_width;
+            }
+  SetArcDirection(c.dc, AD_COUNTERCLOCKWISE);
+}

@@ -744,15 +744,17 @@ Sweep sweep_of(Dc* dc, const EllipseBox& e, POINT p1, POINT p2) {
   return s;
 }
 
-// A point of the left half is the reflection through the centre of the
-// opposite point, as the system's symmetric outline has it.
+// Where the line from the centre at angle a meets the ellipse. A point of
+// the left half is the reflection through the centre of the opposite point,
+// as the system's symmetric outline has it.
 POINT on_ellipse(const EllipseBox& e, double a) {
   double c = std::cos(a), s = std::sin(a);
+  double t = e.rx > 0 && e.ry > 0 ? 1 / std::sqrt(c * c / (e.rx * e.rx) + s * s / (e.ry * e.ry)) : 0;
   if (c < 0 || (c == 0 && s < 0)) {
-    POINT q{round_half(e.cx - e.rx * c), round_half(e.cy + e.ry * s)};
+    POINT q{round_half(e.cx - t * c), round_half(e.cy + t * s)};
     return {int(std::lround(2 * e.cx)) - q.x, int(std::lround(2 * e.cy)) - q.y};
   }
-  return {round_half(e.cx + e.rx * c), round_half(e.cy - e.ry * s)};
+  return {round_half(e.cx + t * c), round_half(e.cy - t * s)};
 }
 enum class Shape { ellipse, arc, chord, pie };
 
@@ -795,6 +797,192 @@ std::vector<POINT> ellipse_outline(const EllipseBox& e, RECT box, RECT cb) {
   return pts;
 }
 
+// The system's outline of an ellipse: the lower right quarter walked by the
+// midpoint rule from the right end of the middle row down to the bottom, the
+// other quarters mirrored from it. Boxes wider or taller than this are drawn
+// from the sampled outline below.
+constexpr int kWalkLimit = 1 << 14;
+
+std::vector<POINT> quarter_walk(int w, int h) {
+  const int64_t a = w - 1, b = h - 1;
+  const int64_t step_x = 8 * b * b, step_y = 8 * a * a;
+  int64_t dx = 4 * b * b * (1 - a), dy = 4 * a * a * (1 + b % 2), err = dx + dy + a * a * (b % 2);
+  std::vector<POINT> q;
+  int x = w - 1, y = h / 2;
+  while (x >= w / 2 && y < h) {
+    q.push_back({x, y});
+    int64_t e2 = 2 * err;
+    bool moved = false;
+    if (e2 >= dx) --x, dx += step_x, err += dx, moved = true;
+    if (e2 <= dy) ++y, dy += step_y, err += dy, moved = true;
+    if (!moved) --x;
+  }
+  return q;
+}
+
+// The outline in drawing order, from the right end round in the arc's
+// direction. Each point's angle is taken from its place in the walked
+// quarter (not from the mirrored pixel, which an even box shifts by one),
+// counted from the right end in the drawing direction; the start and end
+// lines are matched against these angles.
+struct Outline {
+  std::vector<POINT> p;
+  std::vector<double> angle;
+};
+
+Outline outline_of(RECT box, bool clockwise) {
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  const std::vector<POINT> q = quarter_walk(w, h);
+  const size_t n = q.size();
+  Outline o;
+  o.p.reserve(4 * n);
+  o.angle.reserve(4 * n);
+  // Clockwise on the screen: down the right side, along the bottom to the
+  // left end, up the left side and back along the top.
+  for (size_t k = 0; k < 4 * n; ++k) {
+    size_t quarter = k / n, j = k % n;
+    POINT w0 = q[quarter % 2 ? n - 1 - j : j];
+    double a = std::atan2(double(w0.y - h / 2), double(w0.x - w / 2));
+    POINT p{quarter == 0 || quarter == 3 ? box.left + w0.x : box.left + w - 1 - w0.x,
+            quarter < 2 ? box.top + w0.y : box.top + h - 1 - w0.y};
+    const double turn[] = {a, M_PI - a, M_PI + a, 2 * M_PI - a};
+    o.p.push_back(p);
+    o.angle.push_back(turn[quarter]);
+  }
+  if (!clockwise) {
+    // Counterclockwise is the mirror image: the order reversed, the angles
+    // counted the other way.
+    std::reverse(o.p.begin(), o.p.end());
+    std::reverse(o.angle.begin(), o.angle.end());
+    for (double& a : o.angle) a = 2 * M_PI - a;
+  }
+  return o;
+}
+
+// The first outline point at or past a line from the middle of the box at
+// angle a (in the drawing direction). A line in the lower half of the turn,
+// up to and including the left end, takes a point on it; beyond, only points
+// past it (measured).
+size_t first_past(const Outline& o, double a) {
+  bool on = a <= M_PI + 1e-9;
+  for (size_t i = 0; i < o.p.size(); ++i)
+    if (on ? o.angle[i] >= a - 1e-12 : o.angle[i] > a + 1e-12) return i;
+  return 0;
+}
+
+// How a thin arc ends. With a cosmetic pen it is a polyline and leaves out
+// its end pixel. A geometric pen one pixel wide leaves it out only after a
+// level or upright step, not after a diagonal one (measured). Either way an
+// arc of one pixel is nothing.
+enum class ArcEnd { whole, line, after_straight_step };
+
+// The outline points of an arc from the line through p1 to the line through
+// p2 (device points), in drawing order.
+std::vector<POINT> arc_points(const Outline& o, RECT box, POINT p1, POINT p2, bool clockwise, ArcEnd how) {
+  const size_t n = o.p.size();
+  std::vector<POINT> pts;
+  if (n == 0) return pts;
+  const int64_t cx = box.left + (box.right - box.left) / 2, cy = box.top + (box.bottom - box.top) / 2;
+  auto angle_to = [&](POINT p) {
+    double y = double(p.y - cy) * (clockwise ? 1 : -1);
+    double a = std::atan2(y, double(p.x - cx));
+    return a < 0 ? a + 2 * M_PI : a;
+  };
+  size_t start = first_past(o, angle_to(p1)), end = (first_past(o, angle_to(p2)) + n - 1) % n;
+  auto same = [&](size_t i, size_t j) { return o.p[i].x == o.p[j].x && o.p[i].y == o.p[j].y; };
+  if (how != ArcEnd::whole) {
+    bool one = true;
+    for (size_t i = start; one && i != end; i = (i + 1) % n) one = same(i, (i + 1) % n);
+    if (one) return pts;
+    size_t j = (end + n - 1) % n;
+    while (same(j, end)) j = (j + n - 1) % n;
+    if (how == ArcEnd::line || o.p[j].x == o.p[end].x || o.p[j].y == o.p[end].y) end = j;
+  }
+  for (size_t i = start;; i = (i + 1) % n) {
+    if (pts.empty() || pts.back().x != o.p[i].x || pts.back().y != o.p[i].y) pts.push_back(o.p[i]);
+    if (i == end) break;
+  }
+  return pts;
+}
+
+// Ellipses, arcs, chords and pies of boxes up to the walk limit: the outline
+// as walked, the arc's part of it, and for a chord or a pie the polygon it
+// closes (through the middle of the box for a pie), filled by the polygon
+// rule under the pen.
+BOOL draw_walked(Dc* dc, Stroke& s, Target& tg, bool has_pen, bool has_brush, uint32_t fill, RECT box, POINT p1, POINT p2,
+                 Shape shape) {
+  bool wide = has_pen && s.wide;
+  const int w = box.right - box.left, h = box.bottom - box.top;
+  RECT cb = clip_box(tg);
+  auto fill_polygon = [&](const std::vector<POINT>& poly) {
+    if (!has_brush || poly.size() < 3) return;
+    std::vector<std::vector<DP>> polys(1);
+    for (const POINT& p : poly) polys[0].push_back({double(p.x), double(p.y)});
+    scan_polygons(polys, WINDING, cb.top, cb.bottom, [&](int a, int b, int y) { fill_span(tg, a, b, y, fill, dc->s.rop2); });
+  };
+  if (shape == Shape::ellipse) {
+    // A box of one pixel is the wide pen's dot, or nothing.
+    if (w == 1 && h == 1 && !wide) return TRUE;
+    std::vector<POINT> ring;
+    if (w <= 2 || h <= 2) {
+      // A box of one or two pixels across is drawn whole, its pixels in
+      // turn round the box.
+      int r = box.right - 1, b = box.bottom - 1;
+      if (h <= 2) {
+        for (int x = box.left; x <= r; ++x) ring.push_back({x, box.top});
+        for (int x = r; h == 2 && x >= box.left; --x) ring.push_back({x, b});
+      } else {
+        for (int y = box.top; y <= b; ++y) ring.push_back({r, y});
+        for (int y = b; w == 2 && y >= box.top; --y) ring.push_back({box.left, y});
+      }
+    } else {
+      for (const POINT& p : outline_of(box, true).p)
+        if (ring.empty() || ring.back().x != p.x || ring.back().y != p.y) ring.push_back(p);
+      fill_polygon(ring);
+    }
+    // Without a pen the brush covers the outline too.
+    if (!has_pen && has_brush)
+      for (const POINT& p : ring) plot(tg, p.x, p.y, fill, dc->s.rop2);
+    if (wide) wide_path(s, ring, true);
+    else if (has_pen)
+      for (const POINT& p : ring) plot(s.t, p.x, p.y, s.pixel, s.rop);
+    return TRUE;
+  }
+  // An arc in a box one pixel across is nothing.
+  if (w < 2 || h < 2) return TRUE;
+  bool clockwise = dc->s.arc_dir == AD_CLOCKWISE;
+  Outline o = outline_of(box, clockwise);
+  ArcEnd how = ArcEnd::whole;
+  if (shape == Shape::arc && has_pen && !wide)
+    how = s.pen->extended && (s.pen->style & PS_TYPE_MASK) == PS_GEOMETRIC ? ArcEnd::after_straight_step : ArcEnd::line;
+  std::vector<POINT> pts = arc_points(o, box, p1, p2, clockwise, how);
+  if (pts.empty()) return TRUE;
+  if (shape == Shape::pie) pts.push_back({box.left + w / 2, box.top + h / 2});
+  // A chord of one pixel closes nothing, and a wide arc of one pixel is
+  // nothing, as a thin one is.
+  if (pts.size() == 1 && (shape == Shape::chord || (shape == Shape::arc && how == ArcEnd::whole))) return TRUE;
+  if (shape != Shape::arc) fill_polygon(pts);
+  if (!has_pen) return TRUE;
+  if (wide) {
+    // A closed path of two points goes there and back: round joins are dots
+    // at both ends, other joins add nothing at a reversal.
+    bool two = pts.size() == 2 || (pts.size() == 3 && pts[2].x == pts[0].x && pts[2].y == pts[0].y);
+    if (shape != Shape::arc && two) {
+      s.cap = s.join == PS_JOIN_ROUND ? PS_ENDCAP_ROUND : PS_ENDCAP_FLAT;
+      wide_path(s, {pts[0], pts[1]}, false);
+    } else {
+      wide_path(s, pts, shape != Shape::arc);
+    }
+    return TRUE;
+  }
+  size_t arc_end = shape == Shape::pie ? pts.size() - 1 : pts.size();
+  for (size_t i = 0; i < arc_end; ++i) plot(s.t, pts[i].x, pts[i].y, s.pixel, s.rop);
+  // The closing lines, from the arc's end through the middle for a pie.
+  if (shape == Shape::pie) stroke(dc, {pts[arc_end - 1], pts.back(), pts.front()}, false);
+  if (shape == Shape::chord) stroke(dc, {pts.back(), pts.front()}, false);
+  return TRUE;
+}
+
 BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, int y2, Shape shape) {
   POINT a = to_device(dc, l, t), c = to_device(dc, r, b);
   RECT box = normal(a.x, a.y, c.x, c.y);
@@ -804,8 +992,14 @@ BOOL draw_elliptic(Dc* dc, int l, int t, int r, int b, int x1, int y1, int x2, i
   bool has_pen = setup_stroke(dc, &s);
   uint32_t fill = 0;
   bool has_brush = shape != Shape::arc && brush_pixel(dc, tg, &fill);
-  // Without a pen the figure is one pixel smaller each way.
-  if (!has_pen) box.right -= 1, box.bottom -= 1;
+  // Without a pen a walked figure keeps its size: the brush covers the
+  // ellipse's outline, and a chord's or a pie's polygon leaves out its right
+  // and bottom edges by itself (measured). A sampled one is one pixel
+  // smaller each way.
+  bool walked = box.right - box.left <= kWalkLimit && box.bottom - box.top <= kWalkLimit;
+  if (!has_pen && !walked) box.right -= 1, box.bottom -= 1;
+  if (walked && box.right > box.left && box.bottom > box.top)
+    return draw_walked(dc, s, tg, has_pen, has_brush, fill, box, to_device(dc, x1, y1), to_device(dc, x2, y2), shape);
   bool wide = has_pen && s.wide;
   if ((box.right <= box.left || box.bottom <= box.top) && !wide) return TRUE;
   if (box.right <= box.left) box.right = box.left + 1;
