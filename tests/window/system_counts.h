@@ -69,6 +69,26 @@ inline Counts now() {
   return c;
 }
 
+// What the system keeps once made, filled before the first count: the
+// shared cursors and icons (Wine makes each when it is first loaded, for
+// example a sizing cursor when the pointer first rests on a border, and
+// keeps it for the process's life) and the cache of window drawing
+// contexts (it grows to the most contexts ever held at once and never
+// shrinks). On Windows both are the system's and cost the process nothing.
+inline void fill_caches() {
+  for (int id = 32512; id <= 32651; ++id) {
+    host::LoadCursorA(nullptr, host::MAKEINTRESOURCEA(id));
+    host::LoadIconA(nullptr, host::MAKEINTRESOURCEA(id));
+  }
+  host::HWND w = host::CreateWindowExA(0, "static", "", 0, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+  if (!w) return;
+  host::HDC held[40] = {};
+  for (host::HDC& dc : held) dc = host::GetDC(w);
+  for (host::HDC dc : held)
+    if (dc) host::ReleaseDC(w, dc);
+  host::DestroyWindow(w);
+}
+
 // Slots, counted down: a few of the system's own may come and go.
 inline bool same(const Counts& before, const Counts& after) {
   if (before.slots()) return after.gdi >= before.gdi - 8 && after.user >= before.user - 8;
