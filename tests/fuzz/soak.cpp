@@ -94,6 +94,20 @@ bool soak(const char* what, tor_fuzz::Problem (*run)(const uint8_t*, size_t), in
 #ifdef _WIN32
     soak_unstick::next_run();
 #endif
+    // TOR_SOAK_AGAIN=1 runs every input twice: what the second run still
+    // leaves is not a cache filled the first time.
+    static const bool again = std::getenv("TOR_SOAK_AGAIN") != nullptr;
+    if (again) {
+      run(input.data(), input.size());
+#ifdef _WIN32
+      if (trace) {
+        soak_census::Census now = soak_census::take();
+        const std::string left = soak_census::difference(census, now);
+        if (!left.empty()) std::printf("%s %d (first): %s\n", what, k, left.c_str());
+        census = std::move(now);
+      }
+#endif
+    }
     if (tor_fuzz::Problem p = run(input.data(), input.size())) {
       std::printf("%s %d: %s\n", what, k, p);
       std::fflush(stdout);

@@ -45,8 +45,16 @@ Census take() {
   Census c;
   // Handles without their generation are taken for any generation.
   for (uintptr_t slot = 0x20; slot < 0x10000; ++slot) {
-    const DWORD type = GetObjectType(reinterpret_cast<HGDIOBJ>(slot));
-    if (type) ++c[gdi_kind(type)];
+    HGDIOBJ h = reinterpret_cast<HGDIOBJ>(slot);
+    const DWORD type = GetObjectType(h);
+    if (!type) continue;
+    std::string kind = gdi_kind(type);
+    BITMAP bm{};
+    if (type == OBJ_BITMAP && GetObjectA(h, sizeof bm, &bm))
+      kind += " " + std::to_string(bm.bmWidth) + "x" + std::to_string(bm.bmHeight);
+    LOGBRUSH lb{};
+    if (type == OBJ_BRUSH && GetObjectA(h, sizeof lb, &lb)) kind += " style " + std::to_string(lb.lbStyle);
+    ++c[kind];
   }
   // The user handles of the low slots: icons and cursors (their bitmaps
   // copied out and deleted again), menus.
@@ -54,7 +62,10 @@ Census take() {
     const uintptr_t h = 0x20 + 2 * index;
     ICONINFO info{};
     if (GetIconInfo(reinterpret_cast<HICON>(h), &info)) {
-      ++c["user icon or cursor"];
+      BITMAP bm{};
+      GetObjectA(info.hbmMask, sizeof bm, &bm);
+      ++c[std::string(info.fIcon ? "user icon " : "user cursor ") + std::to_string(bm.bmWidth) + "x" +
+          std::to_string(info.hbmColor ? bm.bmHeight : bm.bmHeight / 2)];
       if (info.hbmMask) DeleteObject(info.hbmMask);
       if (info.hbmColor) DeleteObject(info.hbmColor);
     } else if (IsMenu(reinterpret_cast<HMENU>(h))) {
