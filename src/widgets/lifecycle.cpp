@@ -86,11 +86,19 @@ void register_classes(State* s) {
   register_one(u"DrawWidget", tor::window::window_procedure, icon);
 }
 
-void run_loop() {
+void run_loop(host::HWND top) {
   host::MSG msg;
   while (host::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     host::TranslateMessage(&msg);
     host::DispatchMessageW(&msg);
+    // The loop ends with its window too. The system keeps one quit message,
+    // not one per PostQuitMessage: when a callback's nested loop takes the
+    // quit of its own window and of this one, both closed at once, this
+    // loop would otherwise wait for a quit that never comes.
+    if (!host::IsWindow(top)) {
+      drop_stale_quit();  // the window's own, when still queued
+      return;
+    }
   }
 }
 
@@ -305,10 +313,10 @@ TORAPI int TORCALL qqdfin() {
   size_and_show(s, m, true);
   s->position_set = s->size_set = 0;
 
-  run_loop();
+  host::HWND top = s->outer_frame ? s->outer_frame : s->main_window;
+  run_loop(top);
 
   if (s->destroy_after_loop) {
-    host::HWND top = s->outer_frame ? s->outer_frame : s->main_window;
     host::ShowWindow(top, host::SW_HIDE);
     host::DestroyWindow(top);
     s->destroy_after_loop = 0;

@@ -433,8 +433,9 @@ host::LRESULT HOST_CALLBACK widget_procedure(host::HWND w, host::UINT message, h
 host::LRESULT HOST_CALLBACK keyboard_procedure(host::HWND w, host::UINT message, host::WPARAM wp, host::LPARAM lp);
 host::LRESULT HOST_CALLBACK cell_procedure(host::HWND w, host::UINT message, host::WPARAM wp, host::LPARAM lp);
 
-// Runs a message loop until the quit message.
-void run_loop();
+// Runs a message loop until the quit message, or until the window `top`
+// is gone.
+void run_loop(host::HWND top);
 
 // Dispatches every pending message.
 void dispatch_pending();

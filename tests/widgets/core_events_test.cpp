@@ -375,6 +375,33 @@ TEST(WidgetEvents, ANestedDialogReusesTheSlotsOfTheOneBeforeIt) {
   EXPECT_EQ(first_ids, (std::vector<int>{3, 4, 3, 4}));
 }
 
+// Both dialogs closed at once while the nested one runs (a user's closes
+// of both windows, taken by the nested loop): the system keeps a single
+// quit message, which the nested loop takes, and the enclosing loop must
+// end with its window instead of waiting for a quit that never comes.
+TEST(WidgetEvents, ClosingTheEnclosingDialogFromANestedOneEndsBothLoops) {
+  wt::Session session;
+  qqdopt(1, 5);  // closing means OK
+  int main = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  const host::HWND outer = main_window();
+  wt::step([outer] {
+    int inner = 0;
+    qqdini(0, &inner);
+    const host::HWND nested = main_window();
+    wt::step([outer, nested] {
+      host::PostMessageW(nested, host::WM_CLOSE, 0, 0);
+      host::PostMessageW(outer, host::WM_CLOSE, 0, 0);
+    });
+    qqdfin();
+  });
+  wt::sentinel();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_FALSE(host::IsWindow(outer));
+  EXPECT_EQ(w::g_state->level, 0);
+}
+
 // ---------------------------------------------------------------- ending
 
 namespace {
