@@ -87,19 +87,18 @@ void register_classes(State* s) {
 }
 
 void run_loop(host::HWND top) {
+  // The loop ends with its window too. The system keeps one quit message,
+  // not one per PostQuitMessage: when a nested loop (a callback's dialog, a
+  // message box) takes the quit of its own window and of this one, both
+  // closed at once, this loop would otherwise wait for a quit that never
+  // comes.
   host::MSG msg;
-  while (host::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  while (host::IsWindow(top)) {
+    if (host::GetMessageW(&msg, nullptr, 0, 0) <= 0) return;
     host::TranslateMessage(&msg);
     host::DispatchMessageW(&msg);
-    // The loop ends with its window too. The system keeps one quit message,
-    // not one per PostQuitMessage: when a callback's nested loop takes the
-    // quit of its own window and of this one, both closed at once, this
-    // loop would otherwise wait for a quit that never comes.
-    if (!host::IsWindow(top)) {
-      drop_stale_quit();  // the window's own, when still queued
-      return;
-    }
   }
+  drop_stale_quit();  // the window's own, when still queued
 }
 
 void dispatch_pending() {
@@ -133,6 +132,17 @@ TORAPI int TORCALL qqdini(int arrangement, int* id) {
     return 1;
   }
   if (s->phase == 1) {
+    // A level that never reached its loop (wgini again while it was still
+    // being built) is given up with its records; its window goes too, since
+    // no loop would ever end it.
+    host::HWND top = s->outer_frame ? s->outer_frame : s->main_window;
+    if (!s->levels[s->level].running && host::IsWindow(top)) {
+      const auto ends = s->close_ends_process;
+      s->close_ends_process = 0;
+      host::DestroyWindow(top);
+      s->close_ends_process = ends;
+      drop_stale_quit();
+    }
     int saved = s->levels[s->level].saved_count;
     release_owned(s, saved, s->count);
     s->count = saved;
@@ -314,7 +324,9 @@ TORAPI int TORCALL qqdfin() {
   s->position_set = s->size_set = 0;
 
   host::HWND top = s->outer_frame ? s->outer_frame : s->main_window;
+  lv.running = 1;
   run_loop(top);
+  s->levels[s->level].running = 0;
 
   if (s->destroy_after_loop) {
     host::ShowWindow(top, host::SW_HIDE);

@@ -203,6 +203,7 @@ struct Level {
   char16_t* title;
   uint8_t file_menu_created;
   host::HMENU file_menu;
+  uint8_t running;       // the level's wgfin loop is running
 };
 
 // Indices of the integer options (swgopt).

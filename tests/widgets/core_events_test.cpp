@@ -402,6 +402,30 @@ TEST(WidgetEvents, ClosingTheEnclosingDialogFromANestedOneEndsBothLoops) {
   EXPECT_EQ(w::g_state->level, 0);
 }
 
+// wgini again while a dialog is still being built (no wgfin yet): the
+// unfinished dialog is given up, and its window with it, since no loop of
+// its own would ever end it; its wgfin then returns at once.
+TEST(WidgetEvents, ADialogBegunAgainBeforeItsLoopLeavesNoWindow) {
+  wt::Session session;
+  qqdopt(1, 5);  // closing means OK
+  wt::Objects before, after;
+  std::string why;
+  wt::objects(&before, &why);
+  int first = 0, second = 0;
+  ASSERT_EQ(qqdini(0, &first), 0);
+  const host::HWND unfinished = main_window();
+  ASSERT_EQ(qqdini(0, &second), 0);
+  EXPECT_FALSE(host::IsWindow(unfinished));
+  wt::step([] { qqdsok(); });
+  ASSERT_EQ(qqdfin(), 0);
+  wt::sentinel();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(w::g_state->level, 0);
+  wt::objects(&after, &why);
+  EXPECT_EQ(after.windows, before.windows);
+}
+
 // ---------------------------------------------------------------- ending
 
 namespace {
