@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,6 +92,12 @@ bool soak(const char* what, tor_fuzz::Problem (*run)(const uint8_t*, size_t), in
     input.resize(8 + rng() % 400);
     for (auto& b : input) b = static_cast<uint8_t>(rng());
     if (k < from) continue;
+    // TOR_SOAK_INPUT=file runs that input (one TOR_SOAK_LAST kept) instead.
+    static const char* replay = std::getenv("TOR_SOAK_INPUT");
+    if (replay) {
+      std::ifstream in(replay, std::ios::binary);
+      input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (save) tor_fuzz::write_file(save, input.data(), input.size());
 #ifdef _WIN32
     soak_unstick::next_run();

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstdio>
 #include <thread>
 
 namespace soak_unstick {
@@ -38,9 +40,43 @@ void watch() {
   }
 }
 
+// A crash prints the code addresses on the stack (for addr2line), as a
+// debugger cannot always be attached under Wine.
+LONG WINAPI report_crash(EXCEPTION_POINTERS* e) {
+  const CONTEXT* c = e->ContextRecord;
+  std::fprintf(stderr, "soak: exception %08lx at %p\n", e->ExceptionRecord->ExceptionCode,
+               e->ExceptionRecord->ExceptionAddress);
+#ifdef _M_IX86
+  const auto* sp = reinterpret_cast<const uintptr_t*>(c->Esp);
+#else
+  const auto* sp = reinterpret_cast<const uintptr_t*>(c->Rsp);
+#endif
+  MEMORY_BASIC_INFORMATION mi{};
+  for (int i = 0; i < 24; ++i) {
+    HMODULE m = nullptr;
+    char name[MAX_PATH] = "";
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           reinterpret_cast<const char*>(sp[i]), &m) && m)
+      GetModuleFileNameA(m, name, sizeof name);
+    std::fprintf(stderr, "soak: sp[%d] %p %s+%lx\n", i, reinterpret_cast<void*>(sp[i]), name,
+                 static_cast<unsigned long>(sp[i] - reinterpret_cast<uintptr_t>(m)));
+  }
+  for (int i = 0; i < 4096; ++i) {
+    if (!VirtualQuery(sp + i, &mi, sizeof mi) || mi.State != MEM_COMMIT) break;
+    MEMORY_BASIC_INFORMATION code{};
+    if (VirtualQuery(reinterpret_cast<void*>(sp[i]), &code, sizeof code) && code.State == MEM_COMMIT &&
+        (code.Protect & (PAGE_EXECUTE_READ | PAGE_EXECUTE | PAGE_EXECUTE_READWRITE)) &&
+        code.AllocationBase == GetModuleHandleA(nullptr))
+      std::fprintf(stderr, "soak: stack %p\n", reinterpret_cast<void*>(sp[i]));
+  }
+  std::fflush(stderr);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 }  // namespace
 
 void start() {
+  SetUnhandledExceptionFilter(report_crash);
   g_thread = GetCurrentThreadId();
   g_helper = std::thread(watch);
 }
