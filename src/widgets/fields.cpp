@@ -377,9 +377,13 @@ bool run_file_dialog(State* s) {
   std::error_code ec;
   std::filesystem::path saved = std::filesystem::current_path(ec);
   const bool have_saved = !ec;
-  host::OPENFILENAMEW& d = s->file_dialog;
+  // The system's dialog reads its record for as long as it is open, and a
+  // callback run meanwhile may open another file dialog, which prepares and
+  // then clears the shared record: each dialog gets a copy of its own.
+  host::OPENFILENAMEW d = s->file_dialog;
   d.lStructSize = 76;
   const bool ok = s->typ[kTypSave] != 0 ? host::GetSaveFileNameW(&d) != 0 : host::GetOpenFileNameW(&d) != 0;
+  s->file_dialog = d;  // what the dialog gave back (the filter chosen, the offsets)
   if (have_saved) std::filesystem::current_path(saved, ec);
   return ok;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -425,6 +426,29 @@ TEST(WidgetEvents, ADialogBegunAgainBeforeItsLoopLeavesNoWindow) {
   wt::objects(&after, &why);
   EXPECT_EQ(after.windows, before.windows);
 }
+
+#ifndef _WIN32
+// A file dialog opened (and ended) by a callback while another is open: the
+// first still has its own record to write the chosen name into. (Under
+// Wine the shared record, cleared under the open dialog, crashed it.)
+TEST(WidgetEvents, AFileDialogOpenedWhileAnotherIsOpenLeavesTheFirstItsRecord) {
+  wt::Session session;
+  char outer[300] = "", inner[300] = "";
+  wt::step([&inner] {
+    const host::HWND focus = host::GetFocus();
+    qqddfl("Inner", inner, "*");
+    host::SetFocus(focus);  // back in the first one's name field
+  });
+  wt::key(host::VK_ESCAPE);  // the inner one
+  wt::type("plot");
+  wt::key(host::VK_RETURN);
+  qqddfl("Outer", outer, "*");
+  const size_t n = std::strlen(outer);
+  ASSERT_GE(n, 4u);
+  EXPECT_STREQ(outer + n - 4, "plot");
+  EXPECT_STREQ(inner, "");
+}
+#endif
 
 // ---------------------------------------------------------------- ending
 
