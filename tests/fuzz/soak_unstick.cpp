@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <thread>
 
 namespace soak_unstick {
@@ -15,13 +16,25 @@ std::atomic<bool> g_stop{false};
 DWORD g_thread = 0;
 std::thread g_helper;
 
+// When each dialog was last sent its Cancel (the helper thread's own).
+std::map<HWND, DWORD> g_cancelled;
+
 // Message boxes and file dialogs end by their Cancel, the rest by a close
 // (and a menu's loop by a cancel of the mode).
 BOOL CALLBACK end_window(HWND h, LPARAM) {
   wchar_t cls[16] = {};
   GetClassNameW(h, cls, 16);
   if (lstrcmpW(cls, L"#32770") == 0) {
-    PostMessageW(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    // One Cancel, as a user gives it: a dialog already ended waits hidden
+    // for its loop to destroy it, and Wine's file dialog, sent a second
+    // Cancel meanwhile, frees its records twice. Only a dialog that is
+    // still there two seconds later is sent another.
+    const DWORD now = GetTickCount();
+    auto it = g_cancelled.find(h);
+    if (IsWindowVisible(h) && (it == g_cancelled.end() || now - it->second > 2000)) {
+      g_cancelled[h] = now;
+      PostMessageW(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
   } else {
     PostMessageW(h, WM_CANCELMODE, 0, 0);
     PostMessageW(h, WM_CLOSE, 0, 0);
@@ -35,7 +48,10 @@ void watch() {
   while (!g_stop) {
     Sleep(50);
     const unsigned now = g_runs;
-    if (now == seen) EnumThreadWindows(g_thread, end_window, 0);
+    if (now == seen)
+      EnumThreadWindows(g_thread, end_window, 0);
+    else
+      g_cancelled.clear();
     seen = now;
   }
 }
