@@ -328,7 +328,11 @@ TORAPI int TORCALL qqdfin() {
   run_loop(top);
   s->levels[s->level].running = 0;
 
-  if (s->destroy_after_loop) {
+  // A window still there after the loop goes now: the loop was told to end
+  // so, or it took the quit of an enclosing dialog closed meanwhile, which
+  // ends this one too (nothing would close it once wgfin has returned).
+  if (s->destroy_after_loop || host::IsWindow(top)) {
+    s->close_ends_process = 0;
     host::ShowWindow(top, host::SW_HIDE);
     host::DestroyWindow(top);
     s->destroy_after_loop = 0;

@@ -403,6 +403,31 @@ TEST(WidgetEvents, ClosingTheEnclosingDialogFromANestedOneEndsBothLoops) {
   EXPECT_EQ(w::g_state->level, 0);
 }
 
+// Only the enclosing dialog closed while a nested one runs: the nested
+// loop takes that dialog's quit and ends; the nested dialog goes with it
+// rather than stay open with no loop of its own.
+TEST(WidgetEvents, ClosingTheEnclosingDialogEndsTheNestedOneWithIt) {
+  wt::Session session;
+  qqdopt(1, 5);  // closing means OK
+  int main = 0;
+  ASSERT_EQ(qqdini(0, &main), 0);
+  const host::HWND outer = main_window();
+  host::HWND nested = nullptr;
+  wt::step([outer, &nested] {
+    int inner = 0;
+    qqdini(0, &inner);
+    nested = main_window();
+    wt::step([outer] { host::PostMessageW(outer, host::WM_CLOSE, 0, 0); });
+    qqdfin();
+  });
+  wt::sentinel();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_FALSE(host::IsWindow(outer));
+  EXPECT_FALSE(host::IsWindow(nested));
+  EXPECT_EQ(w::g_state->level, 0);
+}
+
 // wgini again while a dialog is still being built (no wgfin yet): the
 // unfinished dialog is given up, and its window with it, since no loop of
 // its own would ever end it; its wgfin then returns at once.
