@@ -376,16 +376,26 @@ TEST(WidgetEvents, ANestedDialogReusesTheSlotsOfTheOneBeforeIt) {
   EXPECT_EQ(first_ids, (std::vector<int>{3, 4, 3, 4}));
 }
 
+namespace {
+
+// A dialog begun whose close means OK; its window.
+host::HWND begin_closable_dialog() {
+  qqdopt(1, 5);
+  int main = 0;
+  qqdini(0, &main);
+  return main_window();
+}
+
+}  // namespace
+
 // Both dialogs closed at once while the nested one runs (a user's closes
 // of both windows, taken by the nested loop): the system keeps a single
 // quit message, which the nested loop takes, and the enclosing loop must
 // end with its window instead of waiting for a quit that never comes.
 TEST(WidgetEvents, ClosingTheEnclosingDialogFromANestedOneEndsBothLoops) {
   wt::Session session;
-  qqdopt(1, 5);  // closing means OK
-  int main = 0;
-  ASSERT_EQ(qqdini(0, &main), 0);
-  const host::HWND outer = main_window();
+  const host::HWND outer = begin_closable_dialog();
+  ASSERT_TRUE(host::IsWindow(outer));
   wt::step([outer] {
     int inner = 0;
     qqdini(0, &inner);
@@ -408,10 +418,8 @@ TEST(WidgetEvents, ClosingTheEnclosingDialogFromANestedOneEndsBothLoops) {
 // rather than stay open with no loop of its own.
 TEST(WidgetEvents, ClosingTheEnclosingDialogEndsTheNestedOneWithIt) {
   wt::Session session;
-  qqdopt(1, 5);  // closing means OK
-  int main = 0;
-  ASSERT_EQ(qqdini(0, &main), 0);
-  const host::HWND outer = main_window();
+  const host::HWND outer = begin_closable_dialog();
+  ASSERT_TRUE(host::IsWindow(outer));
   host::HWND nested = nullptr;
   wt::step([outer, &nested] {
     int inner = 0;
