@@ -122,7 +122,7 @@ bool run_frame(State* s, Frame& f) {
   const int level = s->level;
   const int32_t saved = s->levels[level].saved_count;
   if (s->phase == 1 && saved < s->count) s->levels[level].saved_count = s->count;
-  run_loop();
+  run_loop(f.window);
   s->levels[level].saved_count = saved;
   // The loop ends with the window destroyed; should it not be, it goes now.
   if (host::IsWindow(f.window)) {

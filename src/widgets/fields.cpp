@@ -158,16 +158,23 @@ int create_file(int parent, const char* label, const char* file, const char* mas
   const int p = index_of_id(parent);
   Level& level = s->levels[s->level];
   if (!level.file_menu_created) {
-    level.file_menu = host::CreatePopupMenu();
     level.file_menu_created = 1;
-    host::HMENU bar = s->menu_bar;
-    if (s->menu_help)
-      host::InsertMenuW(bar, host::UINT(kCommandHelp), host::MF_BYCOMMAND | host::MF_POPUP | host::MF_STRING,
-                        reinterpret_cast<host::UINT_PTR>(level.file_menu), u"File");
-    else
-      host::AppendMenuW(bar, host::MF_POPUP | host::MF_STRING, reinterpret_cast<host::UINT_PTR>(level.file_menu),
-                        u"File");
-    host::DrawMenuBar(s->outer_frame && s->scrolled ? s->outer_frame : s->main_window);
+    // The bar goes with the dialog's window: once that is gone (closed while
+    // the dialog was still being built) no menu is made that nothing holds.
+    host::HWND top = s->outer_frame && s->scrolled ? s->outer_frame : s->main_window;
+    host::HMENU bar = host::IsWindow(top) ? s->menu_bar : nullptr;
+    level.file_menu = bar ? host::CreatePopupMenu() : nullptr;
+    const host::UINT_PTR entry = reinterpret_cast<host::UINT_PTR>(level.file_menu);
+    const host::UINT flags = host::MF_POPUP | host::MF_STRING;
+    const bool added = level.file_menu && (s->menu_help ? host::InsertMenuW(bar, host::UINT(kCommandHelp),
+                                                                             host::MF_BYCOMMAND | flags, entry, u"File")
+                                                        : host::AppendMenuW(bar, flags, entry, u"File"));
+    if (added) {
+      host::DrawMenuBar(top);
+    } else if (level.file_menu) {
+      host::DestroyMenu(level.file_menu);
+      level.file_menu = nullptr;
+    }
   }
   const int menu = add_leaf(s, kFileMenu, p);
   s->windows[menu] = reinterpret_cast<host::HWND>(level.file_menu);
@@ -370,9 +377,13 @@ bool run_file_dialog(State* s) {
   std::error_code ec;
   std::filesystem::path saved = std::filesystem::current_path(ec);
   const bool have_saved = !ec;
-  host::OPENFILENAMEW& d = s->file_dialog;
+  // The system's dialog reads its record for as long as it is open, and a
+  // callback run meanwhile may open another file dialog, which prepares and
+  // then clears the shared record: each dialog gets a copy of its own.
+  host::OPENFILENAMEW d = s->file_dialog;
   d.lStructSize = 76;
   const bool ok = s->typ[kTypSave] != 0 ? host::GetSaveFileNameW(&d) != 0 : host::GetOpenFileNameW(&d) != 0;
+  s->file_dialog = d;  // what the dialog gave back (the filter chosen, the offsets)
   if (have_saved) std::filesystem::current_path(saved, ec);
   return ok;
 }

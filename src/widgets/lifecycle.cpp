@@ -86,12 +86,19 @@ void register_classes(State* s) {
   register_one(u"DrawWidget", tor::window::window_procedure, icon);
 }
 
-void run_loop() {
+void run_loop(host::HWND top) {
+  // The loop ends with its window too. The system keeps one quit message,
+  // not one per PostQuitMessage: when a nested loop (a callback's dialog, a
+  // message box) takes the quit of its own window and of this one, both
+  // closed at once, this loop would otherwise wait for a quit that never
+  // comes.
   host::MSG msg;
-  while (host::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+  while (host::IsWindow(top)) {
+    if (host::GetMessageW(&msg, nullptr, 0, 0) <= 0) return;
     host::TranslateMessage(&msg);
     host::DispatchMessageW(&msg);
   }
+  drop_stale_quit();  // the window's own, when still queued
 }
 
 void dispatch_pending() {
@@ -125,6 +132,17 @@ TORAPI int TORCALL qqdini(int arrangement, int* id) {
     return 1;
   }
   if (s->phase == 1) {
+    // A level that never reached its loop (wgini again while it was still
+    // being built) is given up with its records; its window goes too, since
+    // no loop would ever end it.
+    host::HWND top = s->outer_frame ? s->outer_frame : s->main_window;
+    if (!s->levels[s->level].running && host::IsWindow(top)) {
+      const auto ends = s->close_ends_process;
+      s->close_ends_process = 0;
+      host::DestroyWindow(top);
+      s->close_ends_process = ends;
+      drop_stale_quit();
+    }
     int saved = s->levels[s->level].saved_count;
     release_owned(s, saved, s->count);
     s->count = saved;
@@ -305,10 +323,16 @@ TORAPI int TORCALL qqdfin() {
   size_and_show(s, m, true);
   s->position_set = s->size_set = 0;
 
-  run_loop();
+  host::HWND top = s->outer_frame ? s->outer_frame : s->main_window;
+  lv.running = 1;
+  run_loop(top);
+  s->levels[s->level].running = 0;
 
-  if (s->destroy_after_loop) {
-    host::HWND top = s->outer_frame ? s->outer_frame : s->main_window;
+  // A window still there after the loop goes now: the loop was told to end
+  // so, or it took the quit of an enclosing dialog closed meanwhile, which
+  // ends this one too (nothing would close it once wgfin has returned).
+  if (s->destroy_after_loop || host::IsWindow(top)) {
+    s->close_ends_process = 0;
     host::ShowWindow(top, host::SW_HIDE);
     host::DestroyWindow(top);
     s->destroy_after_loop = 0;

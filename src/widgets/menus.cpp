@@ -18,9 +18,29 @@ host::HWND bar_window(const State* s, int main) {
   return m.frame ? m.frame : s->windows[main];
 }
 
+// None once that window is gone (closed while the dialog was still being
+// built): its bar went with it.
 host::HMENU bar_of(const State* s, int main) {
-  host::HMENU bar = host::GetMenu(bar_window(s, main));
+  host::HWND w = bar_window(s, main);
+  if (!host::IsWindow(w)) return nullptr;
+  host::HMENU bar = host::GetMenu(w);
   return bar ? bar : s->menu_bar;
+}
+
+// A new pop-up menu under `into`, or none when it cannot go there: a menu
+// that no bar or menu holds would never be destroyed.
+host::HMENU attached_popup(host::HMENU into, host::UINT flags, host::UINT_PTR* entry, const char16_t* item,
+                           bool insert_before_help) {
+  if (!into) return nullptr;
+  host::HMENU menu = host::CreatePopupMenu();
+  if (!menu) return nullptr;
+  *entry = reinterpret_cast<host::UINT_PTR>(menu);
+  const bool added = insert_before_help
+                         ? host::InsertMenuW(into, host::UINT(kCommandHelp), host::MF_BYCOMMAND | flags, *entry, item)
+                         : host::AppendMenuW(into, flags, *entry, item);
+  if (added) return menu;
+  host::DestroyMenu(menu);
+  return nullptr;
 }
 
 // Common start of the menu routines: an open dialog, room, the parent in
@@ -42,28 +62,25 @@ int add_popup(State* s, int p, const char16_t* label, host::HBITMAP bitmap, int*
   wd.data2 = ptr_slot(bitmap);
   const host::UINT look = bitmap ? host::MF_BITMAP : host::MF_STRING;
   const char16_t* item = bitmap ? reinterpret_cast<const char16_t*>(bitmap) : label;
+  host::UINT_PTR entry = 0;
   if (s->widgets[p].kind == kPopup) {
-    host::HMENU menu = host::CreatePopupMenu();
-    host::AppendMenuW(menu_of(s, p), look | host::MF_POPUP, reinterpret_cast<host::UINT_PTR>(menu), item);
-    s->windows[index] = reinterpret_cast<host::HWND>(menu);
-  } else {
-    host::HMENU bar = bar_of(s, p);
-    host::HMENU menu = nullptr;
-    host::UINT flags = look;
-    host::UINT_PTR entry = host::UINT_PTR(index);
+    s->windows[index] =
+        reinterpret_cast<host::HWND>(attached_popup(menu_of(s, p), look | host::MF_POPUP, &entry, item, false));
+  } else if (host::HMENU bar = bar_of(s, p)) {
     if (s->typ[kTypPlainPopup] != 0) {
       s->windows[index] = reinterpret_cast<host::HWND>(bar);
+      entry = host::UINT_PTR(index);
+      if (s->menu_help)
+        host::InsertMenuW(bar, host::UINT(kCommandHelp), host::MF_BYCOMMAND | look, entry, item);
+      else
+        host::AppendMenuW(bar, look, entry, item);
     } else {
-      menu = host::CreatePopupMenu();
-      flags |= host::MF_POPUP;
-      entry = reinterpret_cast<host::UINT_PTR>(menu);
-      s->windows[index] = reinterpret_cast<host::HWND>(menu);
+      s->windows[index] =
+          reinterpret_cast<host::HWND>(attached_popup(bar, look | host::MF_POPUP, &entry, item, s->menu_help));
     }
-    if (s->menu_help)
-      host::InsertMenuW(bar, host::UINT(kCommandHelp), host::MF_BYCOMMAND | flags, entry, item);
-    else
-      host::AppendMenuW(bar, flags, entry, item);
     host::DrawMenuBar(bar_window(s, p));
+  } else {
+    s->windows[index] = nullptr;
   }
   *id = index + 1;
   return 0;

@@ -203,6 +203,7 @@ struct Level {
   char16_t* title;
   uint8_t file_menu_created;
   host::HMENU file_menu;
+  uint8_t running;       // the level's wgfin loop is running
 };
 
 // Indices of the integer options (swgopt).
@@ -433,8 +434,9 @@ host::LRESULT HOST_CALLBACK widget_procedure(host::HWND w, host::UINT message, h
 host::LRESULT HOST_CALLBACK keyboard_procedure(host::HWND w, host::UINT message, host::WPARAM wp, host::LPARAM lp);
 host::LRESULT HOST_CALLBACK cell_procedure(host::HWND w, host::UINT message, host::WPARAM wp, host::LPARAM lp);
 
-// Runs a message loop until the quit message.
-void run_loop();
+// Runs a message loop until the quit message, or until the window `top`
+// is gone.
+void run_loop(host::HWND top);
 
 // Dispatches every pending message.
 void dispatch_pending();

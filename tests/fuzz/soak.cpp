@@ -9,6 +9,7 @@
 #ifdef _WIN32
 #include <process.h>
 
+#include "soak_census.h"
 #include "soak_unstick.h"
 #include "window/system_counts.h"
 #else
@@ -20,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -66,11 +69,20 @@ bool soak(const char* what, tor_fuzz::Problem (*run)(const uint8_t*, size_t), in
   // TOR_SOAK_LAST=file keeps each input there before it runs: after a crash,
   // the input that caused it, for tests/fuzz/regressions.
   static const char* save = std::getenv("TOR_SOAK_LAST");
+  // TOR_SOAK_FROM=k skips the runs before k (their inputs still drawn), to
+  // replay a stretch of a soak.
+  static const int from = std::getenv("TOR_SOAK_FROM") ? std::atoi(std::getenv("TOR_SOAK_FROM")) : 0;
   if (count <= 0) return true;
   const int warm_up = count < 100 ? count / 2 : 50;
   std::vector<uint8_t> input;
   long long heap0 = 0;
   Counts counts0;
+#ifdef _WIN32
+  // TOR_SOAK_TRACE=1 names, after every run, what it left behind.
+  static const bool trace = std::getenv("TOR_SOAK_TRACE") != nullptr;
+  soak_census::Census census;
+  if (trace) census = soak_census::take();
+#endif
   const auto t0 = std::chrono::steady_clock::now();
   for (int k = 0; k < count; ++k) {
     if (k == warm_up) {
@@ -79,15 +91,48 @@ bool soak(const char* what, tor_fuzz::Problem (*run)(const uint8_t*, size_t), in
     }
     input.resize(8 + rng() % 400);
     for (auto& b : input) b = static_cast<uint8_t>(rng());
+    if (k < from) continue;
+    // TOR_SOAK_INPUT=file runs that input (one TOR_SOAK_LAST kept) instead.
+    static const char* replay = std::getenv("TOR_SOAK_INPUT");
+    if (replay) {
+      std::ifstream in(replay, std::ios::binary);
+      input.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     if (save) tor_fuzz::write_file(save, input.data(), input.size());
 #ifdef _WIN32
     soak_unstick::next_run();
 #endif
+    // TOR_SOAK_AGAIN=1 runs every input twice: what the second run still
+    // leaves is not a cache filled the first time.
+    static const bool again = std::getenv("TOR_SOAK_AGAIN") != nullptr;
+    if (again) {
+      run(input.data(), input.size());
+#ifdef _WIN32
+      if (trace) {
+        soak_census::Census now = soak_census::take();
+        const std::string left = soak_census::difference(census, now);
+        if (!left.empty()) std::printf("%s %d (first): %s\n", what, k, left.c_str());
+        census = std::move(now);
+      }
+#endif
+    }
     if (tor_fuzz::Problem p = run(input.data(), input.size())) {
       std::printf("%s %d: %s\n", what, k, p);
       std::fflush(stdout);
       return false;
     }
+#ifdef _WIN32
+    if (trace) {
+      soak_census::Census now = soak_census::take();
+      const std::string left = soak_census::difference(census, now);
+      if (!left.empty()) {
+        const Counts c = counts();
+        std::printf("%s %d: %s (slots: window %d, GDI %d)\n", what, k, left.c_str(), c.windows(), c.gdi());
+      }
+      std::fflush(stdout);
+      census = std::move(now);
+    }
+#endif
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const long long heap1 = heap_in_use();
@@ -110,6 +155,7 @@ bool soak(const char* what, tor_fuzz::Problem (*run)(const uint8_t*, size_t), in
 int main(int argc, char** argv) {
 #ifdef _WIN32
   soak_unstick::start();
+  system_counts::fill_caches();
   const int pid = _getpid();
 #else
   static const char kTunables[] = "glibc.malloc.tcache_count=0:glibc.malloc.mxfast=0";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,113 @@ TEST(WidgetEvents, ANestedDialogReusesTheSlotsOfTheOneBeforeIt) {
   EXPECT_TRUE(wt::ended_before_sentinel());
   EXPECT_EQ(first_ids, (std::vector<int>{3, 4, 3, 4}));
 }
+
+namespace {
+
+// A dialog begun whose close means OK; its window.
+host::HWND begin_closable_dialog() {
+  qqdopt(1, 5);
+  int main = 0;
+  qqdini(0, &main);
+  return main_window();
+}
+
+}  // namespace
+
+// Both dialogs closed at once while the nested one runs (a user's closes
+// of both windows, taken by the nested loop): the system keeps a single
+// quit message, which the nested loop takes, and the enclosing loop must
+// end with its window instead of waiting for a quit that never comes.
+TEST(WidgetEvents, ClosingTheEnclosingDialogFromANestedOneEndsBothLoops) {
+  wt::Session session;
+  const host::HWND outer = begin_closable_dialog();
+  ASSERT_TRUE(host::IsWindow(outer));
+  wt::step([outer] {
+    int inner = 0;
+    qqdini(0, &inner);
+    const host::HWND nested = main_window();
+    wt::step([outer, nested] {
+      host::PostMessageW(nested, host::WM_CLOSE, 0, 0);
+      host::PostMessageW(outer, host::WM_CLOSE, 0, 0);
+    });
+    qqdfin();
+  });
+  wt::sentinel();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_FALSE(host::IsWindow(outer));
+  EXPECT_EQ(w::g_state->level, 0);
+}
+
+// Only the enclosing dialog closed while a nested one runs: the nested
+// loop takes that dialog's quit and ends; the nested dialog goes with it
+// rather than stay open with no loop of its own.
+TEST(WidgetEvents, ClosingTheEnclosingDialogEndsTheNestedOneWithIt) {
+  wt::Session session;
+  const host::HWND outer = begin_closable_dialog();
+  ASSERT_TRUE(host::IsWindow(outer));
+  host::HWND nested = nullptr;
+  wt::step([outer, &nested] {
+    int inner = 0;
+    qqdini(0, &inner);
+    nested = main_window();
+    wt::step([outer] { host::PostMessageW(outer, host::WM_CLOSE, 0, 0); });
+    qqdfin();
+  });
+  wt::sentinel();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_FALSE(host::IsWindow(outer));
+  EXPECT_FALSE(host::IsWindow(nested));
+  EXPECT_EQ(w::g_state->level, 0);
+}
+
+// wgini again while a dialog is still being built (no wgfin yet): the
+// unfinished dialog is given up, and its window with it, since no loop of
+// its own would ever end it; its wgfin then returns at once.
+TEST(WidgetEvents, ADialogBegunAgainBeforeItsLoopLeavesNoWindow) {
+  wt::Session session;
+  qqdopt(1, 5);  // closing means OK
+  wt::Objects before, after;
+  std::string why;
+  wt::objects(&before, &why);
+  int first = 0, second = 0;
+  ASSERT_EQ(qqdini(0, &first), 0);
+  const host::HWND unfinished = main_window();
+  ASSERT_EQ(qqdini(0, &second), 0);
+  EXPECT_FALSE(host::IsWindow(unfinished));
+  wt::step([] { qqdsok(); });
+  ASSERT_EQ(qqdfin(), 0);
+  wt::sentinel();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_EQ(w::g_state->level, 0);
+  wt::objects(&after, &why);
+  EXPECT_EQ(after.windows, before.windows);
+}
+
+#ifndef _WIN32
+// A file dialog opened (and ended) by a callback while another is open: the
+// first still has its own record to write the chosen name into. (Under
+// Wine the shared record, cleared under the open dialog, crashed it.)
+TEST(WidgetEvents, AFileDialogOpenedWhileAnotherIsOpenLeavesTheFirstItsRecord) {
+  wt::Session session;
+  char outer[300] = "", inner[300] = "";
+  wt::step([&inner] {
+    const host::HWND focus = host::GetFocus();
+    qqddfl("Inner", inner, "*");
+    host::SetFocus(focus);  // back in the first one's name field
+  });
+  wt::key(host::VK_ESCAPE);  // the inner one
+  wt::type("plot");
+  wt::key(host::VK_RETURN);
+  qqddfl("Outer", outer, "*");
+  const size_t n = std::strlen(outer);
+  ASSERT_GE(n, 4u);
+  EXPECT_STREQ(outer + n - 4, "plot");
+  EXPECT_STREQ(inner, "");
+}
+#endif
 
 // ---------------------------------------------------------------- ending
 

@@ -70,3 +70,28 @@ TEST(WidgetResources, AThousandDialogsAndFreeLeaveNothingBehind) {
   EXPECT_EQ(session.messages.texts(), std::vector<std::string>{});
   if (!counted) GTEST_SKIP() << "windows and heap counted; GDI objects and menus not: " << why;
 }
+
+// A dialog closed while it is still being built (the user's close, taken
+// by the loop of a message box the build showed): the menus asked for
+// afterwards have no bar to go into and must not be made at all, since
+// nothing would ever destroy them.
+TEST(WidgetResources, MenusAddedAfterTheDialogWasClosedAreNotLeft) {
+  wt::Session session;
+  qqdopt(1, 5);  // closing means OK
+  wt::Objects before, after;
+  std::string why;
+  const bool counted = wt::objects(&before, &why);
+  int main = 0, pop = 0, sub = 0, id = 0;
+  qqdini(0, &main);
+  host::SendMessageW(tor::widgets::existing()->main_window, host::WM_CLOSE, 0, 0);
+  qqdpup(main, "Menu", &pop);
+  qqdpup(pop, "Sub", &sub);
+  qqdapp(sub, "Entry", &id);
+  qqdfil(main, "File", "a.txt", "*.txt", &id);
+  qqdfin();
+  qqdfree();
+  wt::objects(&after, &why);
+  EXPECT_EQ(after.windows, before.windows);
+  if (!counted) GTEST_SKIP() << why;
+  EXPECT_EQ(after.menus, before.menus);
+}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/host.h"
+#include "host/host_ui.h"
 
 namespace system_counts {
 
@@ -67,6 +68,36 @@ inline Counts now() {
     c.user = -user_slots();
   }
   return c;
+}
+
+// What the system keeps once made, filled before the first count: the
+// shared cursors and icons (Wine makes each when it is first loaded, for
+// example a sizing cursor when the pointer first rests on a border, and
+// keeps it for the process's life) and the cache of window drawing
+// contexts (it grows to the most contexts ever held at once and never
+// shrinks), what the drawing of a menu and of
+// scroll bars makes. On Windows both are the system's and cost the process nothing.
+inline void fill_caches() {
+  for (int id = 32512; id <= 32651; ++id) {
+    host::LoadCursorA(nullptr, host::MAKEINTRESOURCEA(id));
+    host::LoadIconA(nullptr, host::MAKEINTRESOURCEA(id));
+    for (int size : {16, 24, 32, 48})
+      host::LoadImageA(nullptr, host::MAKEINTRESOURCEA(id), host::IMAGE_ICON, size, size, host::LR_SHARED);
+  }
+  host::HWND w = host::CreateWindowExA(0, "static", "", host::WS_OVERLAPPEDWINDOW | host::WS_HSCROLL | host::WS_VSCROLL, 0, 0, 200, 100, nullptr, nullptr,
+                                       nullptr, nullptr);
+  if (!w) return;
+  // A window's system menu shown once (the Escape waiting in the queue ends
+  // it): its fonts, arrow bitmaps and item icons are made then.
+  host::ShowWindow(w, host::SW_SHOWNORMAL);
+  host::UpdateWindow(w);
+  host::PostMessageA(w, host::WM_KEYDOWN, host::VK_ESCAPE, 0);
+  host::TrackPopupMenu(host::GetSystemMenu(w, host::FALSE), host::TPM_RETURNCMD, 10, 10, 0, w, nullptr);
+  host::HDC held[40] = {};
+  for (host::HDC& dc : held) dc = host::GetDC(w);
+  for (host::HDC dc : held)
+    if (dc) host::ReleaseDC(w, dc);
+  host::DestroyWindow(w);
 }
 
 // Slots, counted down: a few of the system's own may come and go.
