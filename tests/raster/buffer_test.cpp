@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "picture.h"
 #include "tordll.h"
@@ -250,5 +252,55 @@ TEST(RasterBuffer, FailedStartLeavesNothingToDrawInto) {
     EXPECT_EQ(s, 1);
     std::free(tor::g_device);
     tor::g_device = nullptr;
+  }
+}
+
+namespace {
+using StoreRun = void (*)(uint8_t*, size_t, uint32_t);
+
+#if TOR_RASTER_AVX2
+__attribute__((target("avx2"))) void avx2_run(uint8_t* p, size_t n, uint32_t c) {
+  tor::raster::fill_pixels_avx2_inline(p, n, c);
+}
+__attribute__((target("avx2,avx512f"))) void avx512_run(uint8_t* p, size_t n, uint32_t c) {
+  tor::raster::fill_pixels_avx512_inline(p, n, c);
+}
+#endif
+}  // namespace
+
+// The span stores the fills pick by processor: every one this processor has,
+// at every length and at every byte offset (pixels off the 4-byte grid
+// too), writes exactly its run and nothing beside it.
+TEST(RasterBuffer, SpanStoresOfEveryLengthAndOffset) {
+  struct Path {
+    const char* name;
+    StoreRun run;
+    size_t min_n;
+    bool present;
+  };
+  std::vector<Path> paths = {{"dispatched", tor::raster::fill_run, 1, true},
+                             {"short", tor::raster::fill_short_run, 1, true}};
+#if TOR_RASTER_AVX2
+  paths.push_back({"avx2", avx2_run, 8, tor::raster::has_avx2()});
+  paths.push_back({"avx512", avx512_run, 16, tor::raster::has_avx512()});
+#endif
+  const uint32_t colour = 0x80C0FF11u;
+  for (const Path& path : paths) {
+    if (!path.present) continue;
+    for (size_t offset = 0; offset < 68; ++offset)
+      for (size_t n = path.min_n; n <= 300; ++n) {
+        std::vector<uint8_t> area(64 + 68 + 4 * 300 + 64, 0xEE);
+        // The vector's own alignment is only 16, so start the run at a
+        // fixed 64-byte boundary plus the offset.
+        uint8_t* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(area.data()) + 63) & ~uintptr_t(63));
+        uint8_t* p = base + offset;
+        path.run(p, n, colour);
+        for (uint8_t* q = area.data(); q < area.data() + area.size(); ++q) {
+          const ptrdiff_t i = q - p;
+          const bool inside = i >= 0 && i < static_cast<ptrdiff_t>(4 * n);
+          const uint8_t want = inside ? static_cast<uint8_t>(colour >> (8 * (i % 4))) : 0xEE;
+          ASSERT_EQ(*q, want) << path.name << " offset " << offset << " n " << n << " byte " << i;
+        }
+      }
   }
 }
