@@ -233,6 +233,21 @@ std::vector<Case> cases() {
                    });
                  }});
   }
+  // Wide outlines of ellipses in boxes odd and even, flat and tall: the
+  // side each slanted step leans to follows the way round the pen goes.
+  for (int w : {2, 4, 5})
+    for (UINT join : {PS_JOIN_BEVEL, PS_JOIN_MITER})
+      v.push_back({"ellipses_w" + std::to_string(w) + (join == PS_JOIN_BEVEL ? "_bevel" : "_miter"), [=](HDC dc) {
+                     with_pen(dc, wide_pen(w, PS_ENDCAP_SQUARE, join), [&] {
+                       SelectObject(dc, GetStockObject(NULL_BRUSH));
+                       const int sizes[] = {5, 8, 13, 20, 31};
+                       for (int i = 0; i < 5; ++i)
+                         for (int k = 0; k < 5; ++k) {
+                           int x = 14 + i * 62, y = 10 + k * 46;
+                           Ellipse(dc, x, y, x + sizes[i] + 20 * (k % 2), y + sizes[k]);
+                         }
+                     });
+                   }});
   for (int w : {1, 4})
     for (int dir : {AD_COUNTERCLOCKWISE, AD_CLOCKWISE}) {
       v.push_back({"pie_chord_boxes_w" + std::to_string(w) + (dir == AD_CLOCKWISE ? "_cw" : "_ccw"), [=](HDC dc) {

@@ -987,6 +987,36 @@ TEST(Figures, ArcFromAPointBackToItIsTheWholeEllipse) {
   EXPECT_EQ(arc.map(), ellipse.map());
 }
 
+// A wide pen goes round an ellipse counterclockwise: its slanted strokes
+// lean to the outside on the left half, so the bevel below the left end of
+// the bottom row leaves out the pixel the other way round would draw.
+TEST(Figures, WidePenGoesRoundAnEllipseCounterclockwise) {
+  Canvas c(20, 20);
+  SelectObject(c.dc, GetStockObject(NULL_BRUSH));
+  with_pen(c.dc, ext_pen(PS_GEOMETRIC | PS_ENDCAP_SQUARE | PS_JOIN_BEVEL, 3), [](HDC d) { Ellipse(d, 2, 2, 18, 18); });
+  EXPECT_EQ(c.map(),
+            "....................\n"
+            "......#########.....\n"
+            ".....###########....\n"
+            "....############....\n"
+            "...######...######..\n"
+            "..######.....######.\n"
+            ".#####........#####.\n"
+            ".#####.........####.\n"
+            ".####...........###.\n"
+            ".###............###.\n"
+            ".###............###.\n"
+            ".####...........###.\n"
+            ".#####.........####.\n"
+            ".#####........#####.\n"
+            "..######.....######.\n"
+            "....#####...######..\n"
+            "....############....\n"
+            ".....###########....\n"
+            "......#########.....\n"
+            "....................\n");
+}
+
 // In an even box no pixel lies on the start line: the circle leaves out its
 // end, the pixel just below the start.
 TEST(Figures, WholeArcOfAnEvenBoxLeavesOutItsEnd) {

@@ -943,7 +943,12 @@ BOOL draw_walked(Dc* dc, Stroke& s, Target& tg, bool has_pen, bool has_brush, ui
     // Without a pen the brush covers the outline too.
     if (!has_pen && has_brush)
       for (const POINT& p : ring) plot(tg, p.x, p.y, fill, dc->s.rop2);
-    if (wide) wide_path(s, ring, true);
+    // The wide pen goes round the other way, counterclockwise on the
+    // screen, which decides the side its slanted strokes lean to (measured).
+    if (wide) {
+      std::reverse(ring.begin(), ring.end());
+      wide_path(s, ring, true);
+    }
     else if (has_pen)
       for (const POINT& p : ring) plot(s.t, p.x, p.y, s.pixel, s.rop);
     return TRUE;
