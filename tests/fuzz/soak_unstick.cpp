@@ -42,16 +42,42 @@ BOOL CALLBACK end_window(HWND h, LPARAM) {
   return TRUE;
 }
 
+BOOL CALLBACK list_window(HWND h, LPARAM depth) {
+  wchar_t cls[32] = {}, text[32] = {};
+  GetClassNameW(h, cls, 32);
+  GetWindowTextW(h, text, 32);
+  std::fprintf(stderr, "soak: %*s%p %ls \"%ls\"%s%s\n", static_cast<int>(depth) * 2, "", static_cast<void*>(h), cls,
+               text, IsWindowVisible(h) ? "" : " hidden", IsWindowEnabled(h) ? "" : " disabled");
+  if (depth == 0) EnumChildWindows(h, list_window, 1);
+  return TRUE;
+}
+
+// What a run stuck for good waits in: the windows and the mouse's owner.
+void report_stuck(unsigned run) {
+  GUITHREADINFO gi{};
+  gi.cbSize = sizeof gi;
+  GetGUIThreadInfo(g_thread, &gi);
+  std::fprintf(stderr, "soak: run %u stuck; capture %p, active %p, focus %p, flags %lx\n", run,
+               static_cast<void*>(gi.hwndCapture), static_cast<void*>(gi.hwndActive), static_cast<void*>(gi.hwndFocus),
+               static_cast<unsigned long>(gi.flags));
+  EnumThreadWindows(g_thread, list_window, 0);
+  std::fflush(stderr);
+}
+
 // A run that has not moved on for a while is waiting for a user.
 void watch() {
   unsigned seen = g_runs;
+  int still = 0;
   while (!g_stop) {
     Sleep(50);
     const unsigned now = g_runs;
-    if (now == seen)
+    if (now == seen) {
       EnumThreadWindows(g_thread, end_window, 0);
-    else
+      if (++still == 200) report_stuck(now);
+    } else {
       g_cancelled.clear();
+      still = 0;
+    }
     seen = now;
   }
 }
