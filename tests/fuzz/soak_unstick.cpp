@@ -64,6 +64,25 @@ void report_stuck(unsigned run) {
   std::fflush(stderr);
 }
 
+BOOL CALLBACK any_window(HWND, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+// A run stuck with none of its windows left waits in the system's own loop
+// of a control already gone (a scroll bar's, that looks at its window only
+// when a message comes): a message, as the moves of a user's mouse would
+// be, lets it see so. A run stuck with windows left is a fault, and waits.
+void wake_if_alone(unsigned run, bool first) {
+  if (first) report_stuck(run);
+  bool found = false;
+  EnumThreadWindows(g_thread, any_window, reinterpret_cast<LPARAM>(&found));
+  if (!found) {
+    if (first) std::fprintf(stderr, "soak: run %u has no windows left; woken\n", run);
+    PostThreadMessageW(g_thread, WM_NULL, 0, 0);
+  }
+}
+
 // A run that has not moved on for a while is waiting for a user.
 void watch() {
   unsigned seen = g_runs;
@@ -73,7 +92,7 @@ void watch() {
     const unsigned now = g_runs;
     if (now == seen) {
       EnumThreadWindows(g_thread, end_window, 0);
-      if (++still == 200) report_stuck(now);
+      if (++still % 200 == 0) wake_if_alone(now, still == 200);
     } else {
       g_cancelled.clear();
       still = 0;
