@@ -64,21 +64,23 @@ void report_stuck(unsigned run) {
   std::fflush(stderr);
 }
 
-BOOL CALLBACK any_window(HWND, LPARAM found) {
+BOOL CALLBACK any_window(HWND h, LPARAM found) {
+  if (!IsWindowVisible(h)) return TRUE;
   *reinterpret_cast<bool*>(found) = true;
   return FALSE;
 }
 
-// A run stuck with none of its windows left waits in the system's own loop
+// A run stuck with none of its windows shown waits in the system's own loop
 // of a control already gone (a scroll bar's, that looks at its window only
 // when a message comes): a message, as the moves of a user's mouse would
-// be, lets it see so. A run stuck with windows left is a fault, and waits.
+// be, lets it see so. A run stuck with windows shown is a fault, and waits;
+// a hidden window left behind shows in the counts.
 void wake_if_alone(unsigned run, bool first) {
   if (first) report_stuck(run);
   bool found = false;
   EnumThreadWindows(g_thread, any_window, reinterpret_cast<LPARAM>(&found));
   if (!found) {
-    if (first) std::fprintf(stderr, "soak: run %u has no windows left; woken\n", run);
+    if (first) std::fprintf(stderr, "soak: run %u has no windows shown; woken\n", run);
     PostThreadMessageW(g_thread, WM_NULL, 0, 0);
   }
 }
