@@ -8,7 +8,9 @@
 # leaves the input that caused it, and TOR_SOAK_INPUT=<file> runs it again.
 # TOR_SOAK_FROM=k starts at run k; TOR_SOAK_AGAIN=1 runs every input twice;
 # under Windows TOR_SOAK_TRACE=1 names, after every run, what it left (GDI
-# objects by type, icons, menus, windows by class).
+# objects by type, icons, menus, windows by class). A line every 1,000 runs
+# gives the counts so far; under Windows a run stuck for ten seconds names,
+# on stderr, its windows and the window holding the mouse.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${SOAK_BUILD:-build}

@@ -382,6 +382,12 @@ TORAPI int TORCALL qqdfin() {
       s->main_shown = 1;
       break;
     }
+    // The enclosing dialog closed meanwhile: its quit, which this loop took
+    // or dropped as stale, is given back. The loop waiting around this
+    // dialog (the enclosing one's, or the system's own loop of the control
+    // whose notification opened it, such as a scroll bar's) has lost its
+    // window and would otherwise wait for good.
+    if (!host::IsWindow(s->outer_frame ? s->outer_frame : s->main_window)) host::PostQuitMessage(0);
   } else {
     s->main_window = nullptr;
     s->outer_frame = nullptr;

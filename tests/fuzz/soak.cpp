@@ -89,6 +89,15 @@ bool soak(const char* what, tor_fuzz::Problem (*run)(const uint8_t*, size_t), in
       heap0 = heap_in_use();
       counts0 = counts();
     }
+    // A line every 1,000 runs, so that a long soak stopped short still says
+    // how far it came and where the counts stood.
+    if (k > from && k % 1000 == 0) {
+      const Counts c = counts();
+      const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+      std::printf("%s %d: %.1f s; window %s %d, GDI %s %d\n", what, k, t, kWhatCounted, c.windows(), kWhatCounted,
+                  c.gdi());
+      std::fflush(stdout);
+    }
     input.resize(8 + rng() % 400);
     for (auto& b : input) b = static_cast<uint8_t>(rng());
     if (k < from) continue;

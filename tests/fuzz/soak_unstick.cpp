@@ -42,16 +42,63 @@ BOOL CALLBACK end_window(HWND h, LPARAM) {
   return TRUE;
 }
 
+BOOL CALLBACK list_window(HWND h, LPARAM depth) {
+  wchar_t cls[32] = {}, text[32] = {};
+  GetClassNameW(h, cls, 32);
+  GetWindowTextW(h, text, 32);
+  std::fprintf(stderr, "soak: %*s%p %ls \"%ls\"%s%s\n", static_cast<int>(depth) * 2, "", static_cast<void*>(h), cls,
+               text, IsWindowVisible(h) ? "" : " hidden", IsWindowEnabled(h) ? "" : " disabled");
+  if (depth == 0) EnumChildWindows(h, list_window, 1);
+  return TRUE;
+}
+
+// What a run stuck for good waits in: the windows and the mouse's owner.
+void report_stuck(unsigned run) {
+  GUITHREADINFO gi{};
+  gi.cbSize = sizeof gi;
+  GetGUIThreadInfo(g_thread, &gi);
+  std::fprintf(stderr, "soak: run %u stuck; capture %p, active %p, focus %p, flags %lx\n", run,
+               static_cast<void*>(gi.hwndCapture), static_cast<void*>(gi.hwndActive), static_cast<void*>(gi.hwndFocus),
+               static_cast<unsigned long>(gi.flags));
+  EnumThreadWindows(g_thread, list_window, 0);
+  std::fflush(stderr);
+}
+
+BOOL CALLBACK any_window(HWND h, LPARAM found) {
+  if (!IsWindowVisible(h)) return TRUE;
+  *reinterpret_cast<bool*>(found) = true;
+  return FALSE;
+}
+
+// A run stuck with none of its windows shown waits in the system's own loop
+// of a control already gone (a scroll bar's, that looks at its window only
+// when a message comes): a message, as the moves of a user's mouse would
+// be, lets it see so. A run stuck with windows shown is a fault, and waits;
+// a hidden window left behind shows in the counts.
+void wake_if_alone(unsigned run, bool first) {
+  if (first) report_stuck(run);
+  bool found = false;
+  EnumThreadWindows(g_thread, any_window, reinterpret_cast<LPARAM>(&found));
+  if (!found) {
+    if (first) std::fprintf(stderr, "soak: run %u has no windows shown; woken\n", run);
+    PostThreadMessageW(g_thread, WM_NULL, 0, 0);
+  }
+}
+
 // A run that has not moved on for a while is waiting for a user.
 void watch() {
   unsigned seen = g_runs;
+  int still = 0;
   while (!g_stop) {
     Sleep(50);
     const unsigned now = g_runs;
-    if (now == seen)
+    if (now == seen) {
       EnumThreadWindows(g_thread, end_window, 0);
-    else
+      if (++still % 200 == 0) wake_if_alone(now, still == 200);
+    } else {
       g_cancelled.clear();
+      still = 0;
+    }
     seen = now;
   }
 }

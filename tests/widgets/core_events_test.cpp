@@ -415,25 +415,51 @@ TEST(WidgetEvents, ClosingTheEnclosingDialogFromANestedOneEndsBothLoops) {
 
 // Only the enclosing dialog closed while a nested one runs: the nested
 // loop takes that dialog's quit and ends; the nested dialog goes with it
-// rather than stay open with no loop of its own.
+// rather than stay open with no loop of its own. The quit is left for the
+// loop around the nested dialog: a control's own loop (a scroll bar's,
+// whose notification opened the dialog) waits for it, its window gone.
 TEST(WidgetEvents, ClosingTheEnclosingDialogEndsTheNestedOneWithIt) {
   wt::Session session;
   const host::HWND outer = begin_closable_dialog();
   ASSERT_TRUE(host::IsWindow(outer));
   host::HWND nested = nullptr;
-  wt::step([outer, &nested] {
+  bool quit_left = false;
+  wt::step([outer, &nested, &quit_left] {
     int inner = 0;
     qqdini(0, &inner);
     nested = main_window();
     wt::step([outer] { host::PostMessageW(outer, host::WM_CLOSE, 0, 0); });
     qqdfin();
+    host::MSG msg;
+    quit_left = host::PeekMessageW(&msg, nullptr, host::WM_QUIT, host::WM_QUIT, host::PM_NOREMOVE);
   });
   wt::sentinel();
   ASSERT_EQ(qqdfin(), 0);
   EXPECT_TRUE(wt::ended_before_sentinel());
   EXPECT_FALSE(host::IsWindow(outer));
   EXPECT_FALSE(host::IsWindow(nested));
+  EXPECT_TRUE(quit_left);
   EXPECT_EQ(w::g_state->level, 0);
+}
+
+// A nested dialog closed on its own leaves no quit behind: the loop
+// around it (the enclosing dialog's, or a control's own) goes on.
+TEST(WidgetEvents, ANestedDialogClosedAloneLeavesNoQuit) {
+  wt::Session session;
+  begin_closable_dialog();
+  bool quit_left = true;
+  wt::step([&quit_left] {
+    int inner = 0;
+    qqdini(0, &inner);
+    wt::step([] { qqdsok(); });
+    qqdfin();
+    host::MSG msg;
+    quit_left = host::PeekMessageW(&msg, nullptr, host::WM_QUIT, host::WM_QUIT, host::PM_NOREMOVE);
+  });
+  ok_by_menu();
+  ASSERT_EQ(qqdfin(), 0);
+  EXPECT_TRUE(wt::ended_before_sentinel());
+  EXPECT_FALSE(quit_left);
 }
 
 // wgini again while a dialog is still being built (no wgfin yet): the
